@@ -3,7 +3,7 @@
 
 #include "shootinginfo/FractionText.h"
 #include "shootinginfo/InfoComposer.h"
-#include "shootinginfo/OneDecimal.h"
+#include "text/OneDecimal.h"
 
 #include <benchmark/benchmark.h>
 

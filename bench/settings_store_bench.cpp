@@ -1,8 +1,8 @@
 // The settings file is read once at start-up and written once at exit; these measure
 // both for a real profile and how long a hostile one may hold up the start.
 
-#include "app/ProfileFile.h"
-#include "app/SettingsStore.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -26,17 +26,12 @@ function(quillet_target_defaults target)
   target_link_libraries(${target} PRIVATE quillet_warnings quillet_sanitizers)
 endfunction()
 
-# A static library of the listed sources, or an empty interface target while the list is
-# still empty, so that targets can link it before its first file is written.
-function(quillet_add_library name)
+# One layer of the program: the static library quillet_<name> built from the sources of its
+# folder, linking the layers below it that it uses.
+function(quillet_add_layer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-    quillet_target_defaults(${name})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
-  endif()
+  add_library(quillet_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(quillet_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(quillet_${name} PUBLIC ${ARG_LINKS})
+  quillet_target_defaults(quillet_${name})
 endfunction()

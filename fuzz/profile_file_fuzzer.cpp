@@ -1,8 +1,8 @@
 // Any bytes as a profile file: parsing and loading must not crash, and whatever the file
 // held, the loaded settings must be ones the rest of the program can rely on.
 
-#include "app/ProfileFile.h"
-#include "app/SettingsStore.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsStore.h"
 
 #include <algorithm>
 #include <cstddef>

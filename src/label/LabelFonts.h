@@ -2,7 +2,7 @@
 // The label's font descriptions: the four shared preview fonts and the printer's fonts,
 // all from the user's face, weight and style.
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "platform/LogFont.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "shootinginfo/ExifText.h"
 
-#include "shootinginfo/TextRules.h"
+#include "text/TextRules.h"
 
 #include <algorithm>
 

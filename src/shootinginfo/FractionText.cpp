@@ -1,6 +1,6 @@
 #include "shootinginfo/FractionText.h"
 
-#include "shootinginfo/OneDecimal.h"
+#include "text/OneDecimal.h"
 
 #include <charconv>
 #include <cmath>

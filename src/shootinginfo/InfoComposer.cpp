@@ -2,8 +2,8 @@
 
 #include "res/StringTable.h"
 #include "shootinginfo/FractionText.h"
-#include "shootinginfo/OneDecimal.h"
-#include "shootinginfo/TextRules.h"
+#include "text/OneDecimal.h"
+#include "text/TextRules.h"
 
 #include <cmath>
 #include <cstdint>

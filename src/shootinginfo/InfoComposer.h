@@ -7,7 +7,7 @@
 // Only the items whose show flag is set and whose value the photo supplied appear;
 // empty items take their separator with them.
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "shootinginfo/ShootingInfo.h"
 
 #include <QString>

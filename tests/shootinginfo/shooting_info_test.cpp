@@ -4,7 +4,7 @@
 #include "metadata/PhotoMetadataReader.h"
 #include "shootinginfo/ExifText.h"
 #include "shootinginfo/ShootingInfo.h"
-#include "shootinginfo/TextRules.h"
+#include "text/TextRules.h"
 #include "support/ExifFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,0 @@
-#include "app/CommandLine.h"
-
-int main(int argc, char** argv)
-{
-    return RunCommandLine(argc, argv);
-}

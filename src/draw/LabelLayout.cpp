@@ -1,0 +1,78 @@
+#include "draw/LabelLayout.h"
+
+#include "label/LabelFonts.h"
+
+#include <QPaintDevice>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+using namespace LabelGeometry;
+
+PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& settings, std::int32_t escapement)
+{
+    const int pixelsPerInch = printer.logicalDpiY();
+    const auto font = [&](int points) {
+        return MakeLabelFont(-PrinterPointsToHimetric(points, pixelsPerInch), settings, escapement);
+    };
+    PrinterLengths lengths;
+    lengths.gap = PrinterPointsToHimetric(kGapPoints, pixelsPerInch);
+    lengths.photoHeight = PrinterPointsToHimetric(kPhotoHeightPoints, pixelsPerInch);
+    lengths.fonts = {font(kCaptionFontPoints), font(kInfoFontPoints), font(kAuthorFontPoints),
+                     font(kTitleFontPoints)};
+    return lengths;
+}
+
+LabelFontSet PreviewFontSet(const AppSettings& settings)
+{
+    const auto font = [](const std::optional<LogFont>& shared) { return shared.value_or(LogFont{}); };
+    return {font(settings.captionFont), font(settings.infoFont), font(settings.authorFont), font(settings.titleFont)};
+}
+
+void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
+                       const AppSettings& settings, QPaintDevice& preview, QPaintDevice* printer)
+{
+    state.rulerScale = 0.0f;
+    const bool italic = IsItalicStyle(settings.fontItalic);
+
+    const DeviceMapping screen = DeviceMapping::For(preview, MapMode::HiMetric);
+    // The preview's own fonts always realise on a screen-sized device; a failure there
+    // leaves the widths at zero rather than stale.
+    state.screenMetrics = MeasureLabelMetrics(preview, screen, PreviewFontSet(settings), texts, italic)
+                              .value_or(LabelMetrics{});
+
+    if (printer != nullptr) {
+        const PrinterLengths lengths = MeasurePrinterLengths(*printer, settings, 0);
+        const std::optional<LabelMetrics> measured = MeasureLabelMetrics(
+            *printer, DeviceMapping::For(*printer, MapMode::HiMetric), lengths.fonts, texts, italic);
+        if (!measured)
+            return;
+        state.printerMetrics = *measured;
+        state.printerGap = lengths.gap;
+        state.printerPhotoHeight = lengths.photoHeight;
+    }
+
+    const std::int32_t gap = ScaledLength(settings.previewScale, kGap);
+    state.photoWidth = PreviewPhotoWidth(settings.previewScale, photo);
+    // Without a printer now, the last printer's gap and photo height go with its widths:
+    // dropping them would shrink the printed length and stretch the ruler.
+    const std::int32_t printedPhotoWidth = PrinterPhotoWidth(state.printerPhotoHeight, photo);
+
+    const std::int32_t screenLength = LabelLength(state.photoWidth, gap, state.screenMetrics);
+    const std::int32_t printedLength = LabelLength(printedPhotoWidth, state.printerGap, state.printerMetrics);
+    state.rulerScale = RulerScale(screenLength, printedLength);
+}
+
+std::unique_ptr<QPrinter> OpenDefaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
+                       const AppSettings& settings, QPaintDevice& preview)
+{
+    const std::unique_ptr<QPrinter> printer = OpenDefaultPrinter();
+    RecalcLabelLayout(state, texts, photo, settings, preview, printer.get());
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Laying the label out: the texts measured with the user's font on the preview and on
+// the default printer, the photo's width, and the ruler's scale between the two.
+
+#include "settings/AppSettings.h"
+#include "label/LabelArithmetic.h"
+#include "label/LabelGeometry.h"
+#include "draw/LabelMeasure.h"
+#include "label/LabelTexts.h"
+
+#include <memory>
+
+class QPaintDevice;
+class QPrinter;
+
+// What the preview keeps of the last layout.
+struct LabelLayoutState
+{
+    LabelMetrics screenMetrics; // preview units (0.01 mm × previewScale)
+    LabelMetrics printerMetrics; // 0.01 mm on the default printer
+    // The gap and photo height measured with printerMetrics, so that a layout without a
+    // printer still sets the ruler by a whole printed label.
+    std::int32_t printerGap = 0;
+    std::int32_t printerPhotoHeight = 0;
+    std::int32_t photoWidth = 0; // preview units
+    float rulerScale = 0.0f;     // preview units per printed 0.01 mm; 0 when unknown
+};
+
+// The printer-side lengths and fonts, measured on the printer itself from points.
+struct PrinterLengths
+{
+    std::int32_t gap = 0;
+    std::int32_t photoHeight = 0;
+    LabelFontSet fonts;
+};
+PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& settings, std::int32_t escapement);
+
+// The shared preview fonts of `settings` as a set (a font never built stands in as the
+// device's default font).
+LabelFontSet PreviewFontSet(const AppSettings& settings);
+
+// The layout on `preview` and, when it is not null, on `printer`. Without a printer the
+// printer side keeps what it last measured (nothing at first, and then the ruler has no
+// scale); when a printer font cannot be made the photo width and printer side stay as
+// they were and the ruler's scale stays 0.
+void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
+                       const AppSettings& settings, QPaintDevice& preview, QPaintDevice* printer);
+
+// The same on the system's default printer, opened anew for every call.
+void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
+                       const AppSettings& settings, QPaintDevice& preview);
+
+// The system's default printer, or null when there is none.
+std::unique_ptr<QPrinter> OpenDefaultPrinter();

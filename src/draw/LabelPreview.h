@@ -1,0 +1,48 @@
+#pragma once
+// The label preview's scale and painting: the dark view with its ruler and the label as
+// it will print, drawn into any painter, so that the window and the export share it.
+
+#include "settings/AppSettings.h"
+#include "image/PhotoThumbnail.h"
+#include "label/LabelArithmetic.h"
+#include "draw/LabelLayout.h"
+#include "label/LabelPlan.h"
+#include "label/LabelTexts.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+
+class QPainter;
+class QPaintDevice;
+
+namespace PreviewColors {
+inline const QColor kBackground{82, 82, 82};
+inline const QColor kLabelFill{252, 252, 252};
+inline const QColor kLabelOutline{255, 255, 255};
+inline const QColor kRuler{230, 230, 230};
+} // namespace PreviewColors
+
+// The preview's scale from its window, once: sets fitScale and previewScale of
+// `settings` and rebuilds the four shared label fonts. Heights in device pixels of a
+// device with `pixelsPerInch` vertical resolution.
+PreviewScales OnInitialUpdate(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
+                              bool scrollBarShowing, int pixelsPerInch);
+
+// What the preview draws from.
+struct LabelPreviewContent
+{
+    const LabelTexts& texts;
+    const LabelLayoutState& layout;
+    const PhotoThumbnail& thumbnail;
+    PhotoShape photo;
+};
+
+// Paints the whole view on a painter active on `device`: background, label, texts,
+// ruler, photo. `client` is the visible area in device pixels and `scroll` the scroll
+// position in device pixels. Returns the scroll width (the label length plus 10 mm).
+std::int32_t OnDraw(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
+                    const AppSettings& settings, const LabelPreviewContent& content);
+
+// Width in device pixels that shows the whole label and the room after it.
+int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t labelLength);

@@ -1,0 +1,46 @@
+#include "loader/PhotoLoader.h"
+
+#include "image/PhotoImageLoader.h"
+#include "metadata/PhotoMetadataReader.h"
+
+#include <QFile>
+
+std::filesystem::path ToFileSystemPath(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    return std::filesystem::path(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+}
+
+PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous)
+{
+    PhotoLoadOutcome outcome;
+    outcome.thumbnail = previous;
+    const std::filesystem::path fsPath = ToFileSystemPath(path);
+
+    PhotoMetadata metadata = ReadPhotoMetadata(fsPath);
+    outcome.metadataResult = metadata.result;
+    outcome.loadResult = metadata.result;
+    if (!metadata.directories && !IsUsableMetadataResult(metadata.result))
+        return outcome;
+
+    const HRESULT hr = LoadPhotoImage(fsPath, pixelsPerInch, outcome.thumbnail);
+    outcome.imageResult = hr;
+    if (SUCCEEDED(hr) || IsOutOfMemoryResult(hr)) {
+        FillShootingInfo(outcome.shootingInfo, metadata.directories ? &*metadata.directories : nullptr);
+        outcome.shootingInfoFilled = true;
+        if (FAILED(hr))
+            outcome.loadResult = LoadResult::kOutOfMemory;
+    } else {
+        outcome.loadResult = MetadataResult::kReadFailed;
+    }
+    return outcome;
+}
+
+LoadVerdict JudgeLoadResult(int loadResult)
+{
+    if (loadResult > 0 || IsUsableMetadataResult(loadResult))
+        return LoadVerdict::Refresh;
+    if (loadResult == LoadResult::kOutOfMemory)
+        return LoadVerdict::OutOfMemoryThenRefresh;
+    return LoadVerdict::Unusable;
+}

@@ -1,0 +1,431 @@
+#include "ui/ColorControls.h"
+
+#include "platform/WinResult.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+// The frame a drop-down list adds around its selection field, in pixels (both sides).
+constexpr int kComboFrame = 6;
+
+void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& color)
+{
+    painter.save();
+    QPen pen(color, 1, Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+// The two font-type symbols, drawn once on a white 16 × 16 ground (white is transparent
+// when they are copied into an item).
+const QImage& FontTypeSymbol(bool deviceFont)
+{
+    static const QImage symbols[2] = {
+        [] {
+            // An outline face: two overlapping letters T.
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(1, 2, 8, 2, QColor(128, 128, 128));
+            painter.fillRect(4, 2, 2, 10, QColor(128, 128, 128));
+            painter.fillRect(6, 5, 9, 2, QColor(0, 0, 0));
+            painter.fillRect(9, 5, 2, 10, QColor(0, 0, 0));
+            return image;
+        }(),
+        [] {
+            // A face of the printer: a small printer outline.
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.fillRect(4, 2, 8, 4, QColor(0, 0, 0));
+            painter.fillRect(1, 6, 14, 6, QColor(0, 0, 128));
+            painter.fillRect(4, 12, 8, 2, QColor(0, 0, 0));
+            return image;
+        }(),
+    };
+    return symbols[deviceFont ? 1 : 0];
+}
+
+// Copies a symbol stretched to size × size, leaving its white pixels out.
+void DrawTransparentSymbol(QPainter& painter, const QImage& symbol, const QPoint& at, int size)
+{
+    if (size <= 0)
+        return;
+    QImage scaled = symbol.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < scaled.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+        for (int x = 0; x < scaled.width(); ++x) {
+            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                line[x] = 0;
+        }
+    }
+    painter.drawImage(at, scaled);
+}
+
+} // namespace
+
+ColorButtonColors FieldCheckBoxColors()
+{
+    return {QColor(50, 50, 50), QColor(255, 255, 255), QColor(0, 0, 120), QColor(76, 76, 76), QColor(230, 230, 230)};
+}
+
+ColorButtonColors UnitRadioColors()
+{
+    return {QColor(50, 50, 50), QColor(255, 255, 255), QColor(0, 0, 120), QColor(82, 82, 82), QColor(230, 230, 230)};
+}
+
+// --- check box and radio button -------------------------------------------------------
+
+CColorButtonBase::CColorButtonBase(const ColorButtonColors& colors, const QString& caption, QWidget* parent)
+    : QAbstractButton(parent), boxBorderColor(colors.boxBorderColor), boxFillColor(colors.boxFillColor),
+      markColor(colors.markColor), backColor(colors.backColor), textColor(colors.textColor)
+{
+    setText(caption);
+    setFocusPolicy(Qt::StrongFocus);
+    // Connected first, so the owner's handlers see the state after the click.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        isChecked = isChecked == 1 ? 0 : 1;
+        update();
+    });
+}
+
+QSize CColorButtonBase::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int height = metrics.height() + 1;
+    return QSize(height + 2 + metrics.horizontalAdvance(text()), height);
+}
+
+bool CColorButtonBase::MarkShown() const
+{
+    const bool checked = isChecked == 1;
+    return isDown() ? !checked : checked;
+}
+
+void CColorButtonBase::DrawCaption(QPainter& painter, int captionLeft) const
+{
+    const QFontMetrics metrics(font(), this);
+    painter.setFont(font());
+    painter.setPen(textColor);
+    painter.drawText(QPoint(captionLeft, metrics.ascent()), text());
+    if (hasFocus()) {
+        const int width = metrics.horizontalAdvance(text());
+        DrawFocusFrame(painter, QRect(QPoint(captionLeft - 1, 0), QPoint(captionLeft + 1 + width, metrics.height())),
+                       textColor);
+    }
+}
+
+CColorCheckBox::CColorCheckBox(const ColorButtonColors& colors, const QString& caption, QWidget* parent)
+    : CColorButtonBase(colors, caption, parent)
+{
+}
+
+void CColorCheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int h = height();
+    painter.fillRect(rect(), backColor);
+    // The square covers (0, 0) to (h − 1, h − 1): a one-pixel outline and its inside.
+    painter.fillRect(QRect(0, 0, h, h), boxBorderColor);
+    painter.fillRect(QRect(1, 1, h - 2, h - 2), boxFillColor);
+    if (MarkShown()) {
+        painter.setPen(QPen(markColor, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        const QPoint mark[] = {QPoint(3, 4), QPoint(4, h - 6), QPoint(h - 5, 3)};
+        painter.drawPolyline(mark, 3);
+    }
+    DrawCaption(painter, h);
+}
+
+CColorRadio::CColorRadio(const ColorButtonColors& colors, const QString& caption, QWidget* parent)
+    : CColorButtonBase(colors, caption, parent)
+{
+}
+
+void CColorRadio::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int d = height() - 1;
+    painter.fillRect(rect(), backColor);
+    // Circles inside the half-open boxes (0, 0)–(d, d) and (3, 3)–(d − 3, d − 3); the
+    // circle's inside is the fill colour, as on a fresh device context.
+    painter.setPen(QPen(boxBorderColor, 1));
+    painter.setBrush(boxFillColor);
+    painter.drawEllipse(QRect(0, 0, d - 1, d - 1));
+    if (MarkShown() && d > 6) {
+        painter.setPen(QPen(markColor, 1));
+        painter.setBrush(markColor);
+        painter.drawEllipse(QRect(3, 3, d - 7, d - 7));
+    }
+    DrawCaption(painter, d + 1);
+}
+
+// --- edit field ------------------------------------------------------------------------
+
+CColorEdit::CColorEdit(const QColor& back, const QColor& text, QWidget* parent)
+    : QLineEdit(parent), backColor(back), textColor(text)
+{
+    setFrame(false);
+    setTextMargins(2, 2, 2, 2);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, backColor);
+    colors.setColor(QPalette::Window, backColor);
+    colors.setColor(QPalette::Text, textColor);
+    setPalette(colors);
+    setAutoFillBackground(true);
+}
+
+void CColorEdit::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), backColor);
+    }
+    QLineEdit::paintEvent(event);
+    // Two one-pixel white frames, the second one pixel further in.
+    QPainter painter(this);
+    const QRect outer = rect();
+    painter.setPen(QPen(QColor(255, 255, 255), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    painter.drawRect(outer.adjusted(1, 1, -2, -2));
+}
+
+// --- combo box with a coloured list ------------------------------------------------------
+
+namespace {
+
+class ColorComboDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ColorComboDelegate(CColorComboBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        box_->DrawListItem(*painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), QFontMetrics(box_->font()).height() + 4);
+    }
+
+private:
+    CColorComboBox* box_;
+};
+
+} // namespace
+
+CColorComboBox::CColorComboBox(const QColor& back, const QColor& text, QWidget* parent)
+    : QComboBox(parent), backColor(back), textColor(text)
+{
+    QPalette colors = palette();
+    for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) {
+        colors.setColor(role, backColor);
+    }
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        colors.setColor(role, textColor);
+    }
+    setPalette(colors);
+    setEditable(true);
+    editPart = new CColorEdit(backColor, textColor, this);
+    setLineEdit(editPart);
+    setItemDelegate(new ColorComboDelegate(this));
+    view()->setPalette(colors);
+}
+
+CColorComboBox::ItemColors CColorComboBox::ColorsOfItem(bool selected) const
+{
+    if (selected)
+        return {QColor(255, 255, 255), QApplication::palette().color(QPalette::Active, QPalette::Highlight)};
+    return {textColor, backColor};
+}
+
+void CColorComboBox::DrawListItem(QPainter& painter, const QRect& rect, int item, bool selected) const
+{
+    const ItemColors colors = ColorsOfItem(selected);
+    painter.save();
+    painter.fillRect(rect, colors.back);
+    if (item != -1) {
+        const QFontMetrics metrics(font());
+        painter.setFont(font());
+        painter.setPen(colors.text);
+        painter.drawText(QPoint(rect.left() + 3, rect.top() + 2 + metrics.ascent()), itemText(item));
+    }
+    painter.restore();
+}
+
+// --- font-name box ----------------------------------------------------------------------
+
+bool CFontComboBox::drawUsingFont = false;
+
+namespace {
+
+class FontItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FontItemDelegate(CFontComboBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        box_->DrawItem(*painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0,
+                       (option.state & QStyle::State_HasFocus) != 0);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), box_->ItemHeight());
+    }
+
+private:
+    CFontComboBox* box_;
+};
+
+} // namespace
+
+CFontComboBox::CFontComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setItemDelegate(new FontItemDelegate(this));
+    SetItemPointSize(itemPointSize);
+}
+
+int CFontComboBox::ScreenPixelsPerInchY() const
+{
+    const int dpi = logicalDpiY();
+    return dpi > 0 ? dpi : 96;
+}
+
+void CFontComboBox::Setup()
+{
+    clear();
+    QStringList faces = QFontDatabase::families();
+    faces.sort(Qt::CaseInsensitive);
+    for (const QString& face : faces) {
+        // Only outline faces: they scale to every label size on screen and paper.
+        if (QFontDatabase::isPrivateFamily(face) || !QFontDatabase::isScalable(face))
+            continue;
+        const bool symbol = QFontDatabase::writingSystems(face).contains(QFontDatabase::Symbol);
+        AddFace(face, kTrueTypeFont, symbol);
+    }
+    // A fresh list has no choice made: the owner selects the face it wants.
+    setCurrentIndex(-1);
+}
+
+void CFontComboBox::AddFace(const QString& faceName, std::int32_t fontType, bool symbolCharset)
+{
+    addItem(faceName);
+    const int item = count() - 1;
+    setItemData(item, faceName, kFaceNameRole);
+    setItemData(item, fontType, kFontTypeRole);
+    setItemData(item, symbolCharset, kSymbolCharsetRole);
+}
+
+bool CFontComboBox::SelectFont(const QString& faceName)
+{
+    const int item = findData(faceName, kFaceNameRole, Qt::MatchExactly);
+    if (item < 0)
+        return false;
+    setCurrentIndex(item);
+    return true;
+}
+
+QString CFontComboBox::GetSelFont() const
+{
+    const int item = currentIndex();
+    return item < 0 ? QString() : itemData(item, kFaceNameRole).toString();
+}
+
+void CFontComboBox::ApplyItemHeight(std::int32_t height)
+{
+    itemHeight_ = std::max<std::int32_t>(height, 1);
+    setFixedHeight(itemHeight_ + kComboFrame);
+    // The list asks the delegate again for every item's height.
+    if (auto* list = view())
+        list->doItemsLayout();
+    updateGeometry();
+    update();
+}
+
+void CFontComboBox::SetItemPointSize(std::int32_t pointSize)
+{
+    ApplyItemHeight(MulDiv(pointSize, ScreenPixelsPerInchY(), 72) + 4);
+    itemPointSize = pointSize;
+}
+
+void CFontComboBox::FitItemHeight(std::int32_t pixelHeight)
+{
+    std::int32_t height = pixelHeight - kComboFrame;
+    if (height <= 1)
+        height = 1;
+    itemPointSize = std::max<std::int32_t>(MulDiv(height - 4, 72, ScreenPixelsPerInchY()), 1);
+    ApplyItemHeight(height);
+}
+
+void CFontComboBox::DrawItem(QPainter& painter, QRect rect, int item, bool selected, bool focused) const
+{
+    const int dpi = ScreenPixelsPerInchY();
+    const int symbolSize = rect.height() - MulDiv(1, dpi, 72);
+    painter.save();
+    const QPalette& colors = palette();
+    const QColor back = selected ? colors.color(QPalette::Active, QPalette::Highlight) : colors.color(QPalette::Base);
+    const QColor text = selected ? colors.color(QPalette::Active, QPalette::HighlightedText) : colors.color(QPalette::Text);
+    painter.fillRect(rect, back);
+    if (focused)
+        DrawFocusFrame(painter, rect, text);
+
+    QFont nameFont = font();
+    if (item >= 0 && item < count()) {
+        const std::int32_t fontType = itemData(item, kFontTypeRole).toInt();
+        if ((fontType & (kTrueTypeFont | kDeviceFont)) != 0) {
+            const QImage& symbol = FontTypeSymbol((fontType & kDeviceFont) != 0);
+            DrawTransparentSymbol(painter, symbol, QPoint(rect.left(), rect.top() + (rect.height() - symbolSize) / 2),
+                                  symbolSize);
+        }
+        rect.setLeft(rect.left() + std::max(symbolSize, 0) + 6);
+        if (drawUsingFont && !itemData(item, kSymbolCharsetRole).toBool()) {
+            nameFont.setFamilies({itemData(item, kFaceNameRole).toString()});
+            nameFont.setPixelSize(std::max(MulDiv(itemPointSize, dpi, 72), 1));
+        }
+        painter.setFont(nameFont);
+        painter.setPen(text);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(item));
+    }
+    painter.restore();
+}
+
+QSize CFontComboBox::sizeHint() const
+{
+    return QSize(QComboBox::sizeHint().width(), itemHeight_ + kComboFrame);
+}
+
+QSize CFontComboBox::minimumSizeHint() const
+{
+    return QSize(QComboBox::minimumSizeHint().width(), itemHeight_ + kComboFrame);
+}
+
+void CFontComboBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    DrawItem(painter, field, currentIndex(), hasFocus(), false);
+}

@@ -1,0 +1,163 @@
+#include "ui/MainFrame.h"
+
+#include "ui/QuilletApp.h"
+#include "ui/QuilletView.h"
+#include "res/StringTable.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <iterator>
+
+namespace {
+
+using Cmd = CQuilletView::Command;
+
+constexpr MenuRow kMenuRows[] = {
+    {MenuRow::Popup, 0, 201},
+    {MenuRow::Item, Cmd::kCmdOpen, 202},
+    {MenuRow::Separator, 0, 0},
+    {MenuRow::Item, Cmd::kCmdPrint, 203},
+    {MenuRow::Separator, 0, 0},
+    {MenuRow::Item, Cmd::kCmdExit, 204},
+    {MenuRow::Popup, 0, 205},
+    {MenuRow::Item, Cmd::kCmdUndo, 206},
+    {MenuRow::Item, Cmd::kCmdRedo, 207},
+    {MenuRow::Separator, 0, 0},
+    {MenuRow::Item, Cmd::kCmdCut, 208},
+    {MenuRow::Item, Cmd::kCmdCopy, 209},
+    {MenuRow::Item, Cmd::kCmdPaste, 210},
+    {MenuRow::Item, Cmd::kCmdClear, 211},
+    {MenuRow::Item, Cmd::kCmdDeleteLensName, 212},
+    {MenuRow::Item, Cmd::kCmdSelectAll, 213},
+    {MenuRow::Popup, 0, 214},
+    {MenuRow::Item, Cmd::kCmdZoomIn, 215},
+    {MenuRow::Item, Cmd::kCmdZoomOut, 216},
+    {MenuRow::Popup, 0, 217},
+    {MenuRow::Item, Cmd::kCmdPreferences, 218},
+    {MenuRow::Popup, 0, 219},
+    {MenuRow::Item, Cmd::kCmdHelp, 220},
+    {MenuRow::Item, kCmdAppAbout, 221},
+};
+
+// Zoom in sits on Ctrl with the shifted plus key; Ctrl++ is what its menu text says, so
+// the plus key reached without Shift (another layout, the keypad) zooms in as well.
+constexpr Accelerator kAccelerators[] = {
+    {Qt::CTRL | Qt::Key_O, Cmd::kCmdOpen},
+    {Qt::CTRL | Qt::Key_P, Cmd::kCmdPrint},
+    {Qt::CTRL | Qt::Key_Z, Cmd::kCmdUndo},
+    {Qt::CTRL | Qt::Key_Y, Cmd::kCmdRedo},
+    {Qt::CTRL | Qt::Key_X, Cmd::kCmdCut},
+    {Qt::SHIFT | Qt::Key_Delete, Cmd::kCmdCut},
+    {Qt::CTRL | Qt::Key_C, Cmd::kCmdCopy},
+    {Qt::CTRL | Qt::Key_Insert, Cmd::kCmdCopy},
+    {Qt::CTRL | Qt::Key_V, Cmd::kCmdPaste},
+    {Qt::SHIFT | Qt::Key_Insert, Cmd::kCmdPaste},
+    {Qt::CTRL | Qt::Key_A, Cmd::kCmdSelectAll},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Plus, Cmd::kCmdZoomIn},
+    {Qt::CTRL | Qt::Key_Plus, Cmd::kCmdZoomIn},
+    {Qt::CTRL | Qt::Key_Minus, Cmd::kCmdZoomOut},
+    {Qt::Key_F1, Cmd::kCmdHelp},
+};
+
+QList<QKeySequence> ShortcutsOf(int command)
+{
+    QList<QKeySequence> keys;
+    for (const Accelerator& accelerator : kAccelerators)
+        if (accelerator.command == command)
+            keys.append(QKeySequence(accelerator.keys));
+    return keys;
+}
+
+} // namespace
+
+std::span<const MenuRow> MenuRows()
+{
+    return kMenuRows;
+}
+
+std::span<const Accelerator> Accelerators()
+{
+    return kAccelerators;
+}
+
+CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    // The title never names the photo; a later start finds the window by this program.
+    setWindowTitle(LoadResString(Ids::kAppTitle));
+    ApplyMenuTexts();
+
+    view_ = new CQuilletView(settings, this);
+    setCentralWidget(view_);
+    // The form is built now, so that the frame can take its size before it is placed.
+    view_->OnInitialUpdate();
+    adjustSize();
+    setFixedSize(size());
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::ApplyMenuTexts()
+{
+    QMenu* popup = nullptr;
+    for (const MenuRow& row : kMenuRows) {
+        switch (row.kind) {
+        case MenuRow::Popup:
+            popup = menuBar()->addMenu(LoadResString(row.stringId));
+            // The form decides what is enabled only when the menu opens; closed, every item
+            // stays enabled so that its shortcut reaches RunCommand, which asks again.
+            connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup, true); });
+            connect(popup, &QMenu::aboutToHide, this, [this, popup] { UpdateMenuStates(popup, false); });
+            break;
+        case MenuRow::Separator:
+            popup->addSeparator();
+            break;
+        case MenuRow::Item: {
+            // The texts carry their shortcut after a tab, which the menu shows as it stands.
+            QAction* action = popup->addAction(LoadResString(row.stringId));
+            action->setData(row.command);
+            action->setShortcuts(ShortcutsOf(row.command));
+            const int command = row.command;
+            connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+            break;
+        }
+        }
+    }
+}
+
+void CMainFrame::UpdateMenuStates(QMenu* menu, bool menuOpen)
+{
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            action->setEnabled(!menuOpen || IsCommandEnabled(action->data().toInt()));
+}
+
+QAction* CMainFrame::CommandAction(int command) const
+{
+    for (const QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->data().toInt() == command)
+                return action;
+    return nullptr;
+}
+
+bool CMainFrame::IsCommandEnabled(int command) const
+{
+    if (command == kCmdAppAbout)
+        return CQuilletApp::Instance() != nullptr;
+    return view_->IsCommandEnabled(command);
+}
+
+bool CMainFrame::RunCommand(int command)
+{
+    if (!IsCommandEnabled(command))
+        return false;
+    if (command == kCmdAppAbout) {
+        CQuilletApp::Instance()->OnAppAbout();
+        return true;
+    }
+    return view_->OnCommand(command);
+}

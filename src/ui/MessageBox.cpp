@@ -1,0 +1,46 @@
+#include "ui/MessageBox.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+MessageBoxResponder& Responder()
+{
+    static MessageBoxResponder responder;
+    return responder;
+}
+
+QString DisplayText(const QString& text)
+{
+    QString display = text;
+    display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    display.replace(u'\r', u'\n');
+    return display;
+}
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon,
+                                           QMessageBox::StandardButtons buttons)
+{
+    if (Responder())
+        return Responder()(text, icon, buttons);
+    QMessageBox box(ToQtIcon(icon), QCoreApplication::applicationName(), DisplayText(text), buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void SetMessageBoxResponder(MessageBoxResponder responder)
+{
+    Responder() = std::move(responder);
+}

@@ -1,0 +1,258 @@
+#include "ui/Preference.h"
+
+#include "ui/ColorControls.h"
+#include "label/LabelFonts.h"
+#include "ui/DialogUnits.h"
+#include "platform/WinResult.h"
+#include "res/StringTable.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+// The face the label falls back to when the chosen one is not available.
+constexpr QStringView kFallbackFace = u"ＭＳ ゴシック";
+
+constexpr QColor kBackColor(82, 82, 82);
+constexpr QColor kPanelColor(76, 76, 76);
+constexpr QColor kTextColor(230, 230, 230);
+
+// The display flags in their fixed order: the sixteen fields the composer reads, then the
+// ruler's two units; each field with the string that names it.
+struct FlagRow
+{
+    std::int32_t AppSettings::*flag;
+    int captionId;
+};
+
+constexpr FlagRow kFlagRows[CPreference::kDisplayFlagCount] = {
+    {&AppSettings::showMake, 1},
+    {&AppSettings::showModel, 2},
+    {&AppSettings::showLensMake, 3},
+    {&AppSettings::showLensModel, 4},
+    {&AppSettings::showFocalLength, 5},
+    {&AppSettings::showFocalLength35, 6},
+    {&AppSettings::showFNumber, 7},
+    {&AppSettings::showExposureTime, 8},
+    {&AppSettings::showIso, 9},
+    {&AppSettings::showBiasValue, 10},
+    {&AppSettings::showExposureMode, 11},
+    {&AppSettings::showExposureProgram, 12},
+    {&AppSettings::showMetering, 13},
+    {&AppSettings::showWhiteBalance, 14},
+    {&AppSettings::showDateTime, 15},
+    {&AppSettings::showFileName, 16},
+    {&AppSettings::unitMm, 0},
+    {&AppSettings::unitInch, 0},
+};
+
+// The style box's entries: caption string, weight and italic byte.
+struct StyleRow
+{
+    int captionId;
+    std::int32_t fontWeight;
+    std::int32_t fontItalic;
+};
+
+constexpr StyleRow kStyleRows[] = {
+    {23, 400, 0},
+    {24, 400, 255},
+    {25, 700, 0},
+    {26, 700, 255},
+};
+
+// The dialog's template, in dialog units of its 9-point font.
+constexpr QRect kDialogSize(0, 0, 288, 232);
+constexpr QRect kFontHeading(7, 5, 120, 9);
+constexpr QRect kFontPanel(7, 16, 274, 28);
+constexpr QRect kFaceCaption(14, 25, 30, 10);
+constexpr QRect kFaceBox(46, 22, 120, 14);
+constexpr QRect kStyleCaption(174, 25, 30, 10);
+constexpr QRect kStyleBox(206, 22, 68, 14);
+constexpr QRect kFieldHeading(7, 44, 200, 9);
+constexpr QRect kFieldPanel(7, 53, 274, 157);
+constexpr int kFieldLeft[2] = {16, 146};
+constexpr int kFieldTop = 60;
+constexpr int kFieldStep = 18;
+constexpr QSize kFieldSize(126, 10);
+constexpr QRect kUnitCaption(7, 216, 28, 10);
+constexpr QRect kMmRadio(37, 215, 34, 11);
+constexpr QRect kInchRadio(75, 215, 40, 11);
+constexpr QRect kOkButton(176, 213, 50, 14);
+constexpr QRect kCancelButton(231, 213, 50, 14);
+
+QLabel* MakeCaption(QWidget* parent, const QString& text, const QFont* font)
+{
+    auto* label = new QLabel(text, parent);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, kTextColor);
+    label->setPalette(colors);
+    label->setAutoFillBackground(false); // the panel or the dialog shows through
+    if (font != nullptr)
+        label->setFont(*font);
+    return label;
+}
+
+} // namespace
+
+CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+{
+    setWindowTitle(QStringLiteral("環境設定"));
+    QFont dialogFont(QStringLiteral("Meiryo UI"));
+    dialogFont.setPointSize(9);
+    setFont(dialogFont);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, kBackColor);
+    setPalette(colors);
+    setAutoFillBackground(true);
+
+    const DialogBaseUnits base = MeasureDialogBaseUnits(font(), *this);
+    const auto place = [&base](QWidget* widget, const QRect& units) {
+        widget->setGeometry(DialogUnitsToPixels(units, base));
+    };
+    setFixedSize(DialogUnitsToPixels(kDialogSize, base).size());
+    fontPanel_ = DialogUnitsToPixels(kFontPanel, base);
+    fieldPanel_ = DialogUnitsToPixels(kFieldPanel, base);
+
+    const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    QFont headingFont(QStringLiteral("Meiryo UI"));
+    headingFont.setPixelSize(MulDiv(8, dpiY, 72));
+    place(MakeCaption(this, LoadResString(17), &headingFont), kFontHeading);
+    place(MakeCaption(this, LoadResString(20), &headingFont), kFieldHeading);
+    place(MakeCaption(this, LoadResString(27), &headingFont), kUnitCaption);
+    place(MakeCaption(this, LoadResString(17), nullptr), kFaceCaption);
+    place(MakeCaption(this, LoadResString(19), nullptr), kStyleCaption);
+
+    // The style box first: the face box takes its height from it.
+    styleBox_ = new QComboBox(this);
+    styleBox_->setEditable(false);
+    place(styleBox_, kStyleBox);
+    for (const StyleRow& row : kStyleRows)
+        styleBox_->addItem(LoadResString(row.captionId));
+    styleBox_->setCurrentIndex(StyleIndexFor(settings_.fontWeight, settings_.fontItalic));
+
+    faceBox_ = new CFontComboBox(this);
+    CFontComboBox::drawUsingFont = true;
+    faceBox_->Setup();
+    faceBox_->SetItemPointSize(11);
+    place(faceBox_, kFaceBox);
+    // A face that is no longer installed shows as the fallback; the setting itself only
+    // changes on OK, so opening and cancelling the dialog keeps the user's choice.
+    if (!faceBox_->SelectFont(settings_.fontFaceName))
+        faceBox_->SelectFont(kFallbackFace.toString());
+    faceBox_->FitItemHeight(styleBox_->height());
+    faceBox_->move(faceBox_->x(), styleBox_->y());
+    faceBox_->setMaxVisibleItems(15);
+
+    for (int k = 0; k < kFieldCount; ++k) {
+        auto* box = new CColorCheckBox(FieldCheckBoxColors(), LoadResString(kFlagRows[k].captionId), this);
+        place(box, QRect(QPoint(kFieldLeft[k / 8], kFieldTop + (k % 8) * kFieldStep), kFieldSize));
+        fieldBoxes_[static_cast<std::size_t>(k)] = box;
+    }
+    mmRadio_ = new CColorRadio(UnitRadioColors(), QStringLiteral("mm"), this);
+    inchRadio_ = new CColorRadio(UnitRadioColors(), QStringLiteral("inch"), this);
+    place(mmRadio_, kMmRadio);
+    place(inchRadio_, kInchRadio);
+    connect(mmRadio_, &QAbstractButton::clicked, this, &CPreference::OnClickedMm);
+    connect(inchRadio_, &QAbstractButton::clicked, this, &CPreference::OnClickedInch);
+
+    for (int k = 0; k < kDisplayFlagCount; ++k) {
+        const std::int32_t flag = DisplayFlag(k);
+        // Anything but 0 or 1 leaves the control as it was made (unchecked).
+        if (flag == 0 || flag == 1) {
+            CColorButtonBase& button = RowButton(k);
+            button.isChecked = flag;
+            button.update();
+        }
+    }
+
+    auto* ok = new QPushButton(LoadResString(21), this);
+    auto* cancel = new QPushButton(LoadResString(22), this);
+    place(ok, kOkButton);
+    place(cancel, kCancelButton);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &CPreference::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &CPreference::OnCancel);
+}
+
+int CPreference::DoModal()
+{
+    return exec();
+}
+
+int CPreference::StyleIndexFor(std::int32_t fontWeight, std::int32_t fontItalic)
+{
+    for (int index = 0; index < static_cast<int>(std::size(kStyleRows)); ++index) {
+        if (kStyleRows[index].fontWeight == fontWeight && kStyleRows[index].fontItalic == fontItalic)
+            return index;
+    }
+    return 0;
+}
+
+CPreference::FontStyle CPreference::StyleForIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kStyleRows)))
+        return {400, 0};
+    return {kStyleRows[index].fontWeight, kStyleRows[index].fontItalic};
+}
+
+std::int32_t& CPreference::DisplayFlag(int k) const
+{
+    return settings_.*(kFlagRows[k].flag);
+}
+
+CColorButtonBase& CPreference::RowButton(int k) const
+{
+    if (k < kFieldCount)
+        return *fieldBoxes_[static_cast<std::size_t>(k)];
+    if (k == kFieldCount)
+        return *mmRadio_;
+    return *inchRadio_;
+}
+
+void CPreference::OnClickedMm()
+{
+    mmRadio_->isChecked = 1;
+    inchRadio_->isChecked = 0;
+    mmRadio_->repaint();
+    inchRadio_->repaint();
+}
+
+void CPreference::OnClickedInch()
+{
+    mmRadio_->isChecked = 0;
+    inchRadio_->isChecked = 1;
+    mmRadio_->repaint();
+    inchRadio_->repaint();
+}
+
+void CPreference::OnOK()
+{
+    for (int k = 0; k < kDisplayFlagCount; ++k)
+        DisplayFlag(k) = RowButton(k).isChecked == 1 ? 1 : 0;
+    const QString face = faceBox_->GetSelFont();
+    settings_.fontFaceName = face.isEmpty() ? kFallbackFace.toString() : face;
+    const FontStyle style = StyleForIndex(styleBox_->currentIndex());
+    settings_.fontWeight = style.fontWeight;
+    settings_.fontItalic = style.fontItalic;
+    RebuildLabelFonts(settings_, LabelFontStyle::Proof);
+    accept();
+}
+
+void CPreference::OnCancel()
+{
+    reject();
+}
+
+void CPreference::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackColor);
+    for (const QRect& area : {fontPanel_, fieldPanel_, faceBox_->geometry(), styleBox_->geometry(), mmRadio_->geometry()})
+        painter.fillRect(area, kPanelColor);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The preferences dialog: the label's font face and style, the shooting-information
+// fields the label shows, and the ruler's unit. OK writes the choices into the settings
+// and re-creates the four preview fonts; Cancel leaves the settings as they were.
+
+#include "settings/AppSettings.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class CColorButtonBase;
+class CColorCheckBox;
+class CColorRadio;
+class CFontComboBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class CPreference : public QDialog
+{
+    Q_OBJECT
+public:
+    // The sixteen field check boxes and then the two unit radios, in the order of the
+    // display flags they stand for.
+    static constexpr int kFieldCount = 16;
+    static constexpr int kDisplayFlagCount = 18;
+
+    // The dialog edits `settings`, which must outlive it.
+    explicit CPreference(AppSettings& settings, QWidget* parent = nullptr);
+
+    // Runs the dialog modally: QDialog::Accepted after OK, QDialog::Rejected otherwise.
+    int DoModal();
+
+    // OK and Cancel, as their buttons do them.
+    void OnOK();
+    void OnCancel();
+
+    // The controls, for the owner's tests to set and read.
+    CColorCheckBox& FieldCheckBox(int k) { return *fieldBoxes_.at(static_cast<std::size_t>(k)); }
+    CColorRadio& MmRadio() { return *mmRadio_; }
+    CColorRadio& InchRadio() { return *inchRadio_; }
+    CFontComboBox& FaceBox() { return *faceBox_; }
+    QComboBox& StyleBox() { return *styleBox_; }
+
+    // The style box entry for a weight and italic byte, and back.
+    static int StyleIndexFor(std::int32_t fontWeight, std::int32_t fontItalic);
+    struct FontStyle
+    {
+        std::int32_t fontWeight;
+        std::int32_t fontItalic;
+    };
+    static FontStyle StyleForIndex(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnClickedMm();
+    void OnClickedInch();
+    // Display flag k of the settings: the sixteen fields, then mm and inch.
+    std::int32_t& DisplayFlag(int k) const;
+    // The control of row k: a field check box, then the mm and inch radios.
+    CColorButtonBase& RowButton(int k) const;
+
+    AppSettings& settings_;
+    QRect fontPanel_;
+    QRect fieldPanel_;
+    std::array<CColorCheckBox*, kFieldCount> fieldBoxes_{};
+    CColorRadio* mmRadio_ = nullptr;
+    CColorRadio* inchRadio_ = nullptr;
+    CFontComboBox* faceBox_ = nullptr;
+    QComboBox* styleBox_ = nullptr;
+};

@@ -1,0 +1,838 @@
+#include "ui/QuilletView.h"
+
+#include "ui/ColorControls.h"
+#include "label/LabelFonts.h"
+#include "ui/Preference.h"
+#include "draw/DeviceCanvas.h"
+#include "ui/DialogUnits.h"
+#include "ui/MessageBox.h"
+#include "res/StringTable.h"
+#include "shootinginfo/InfoComposer.h"
+#include "text/TextRules.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+const QColor kFormColor{82, 82, 82};
+const QColor kPanelColor{76, 76, 76};
+const QColor kCaptionTextColor{230, 230, 230};
+const QColor kFieldColor{145, 145, 145};
+
+const QString kExifLens = QStringLiteral("Exif");
+constexpr int kMaxRegisteredLenses = kLensSlotCount - 1;
+constexpr int kMaxTitleLength = 50;
+
+// The form is laid out in dialog units of its 9-point font.
+constexpr int kDialogFontPoints = 9;
+constexpr int kHeadingFontPoints = 8;
+const QString kDialogFace = QStringLiteral("Meiryo UI");
+const QSize kFormDialogUnits(362, 154);
+
+// Where each control sits, in dialog units.
+const QRect kPreviewArea(7, 7, 348, 79);       // 1002
+const QRect kInfoPanelArea(7, 96, 170, 51);    // 1005
+const QRect kTitlePanelArea(185, 96, 170, 37); // 1008
+const QRect kInfoCaptionArea(7, 87, 80, 9);    // 1037
+const QRect kTitleCaptionArea(185, 87, 80, 9); // 1040
+const QRect kLensCaptionArea(12, 103, 34, 10); // 1038
+const QRect kLensBoxArea(48, 101, 124, 14);    // 1003
+const QRect kPhotographerCaptionArea(12, 127, 34, 10); // 1039
+const QRect kPhotographerArea(48, 125, 124, 14);       // 1006
+const QRect kTitleArea(190, 107, 160, 14);     // 1004
+const QRect kPrintButtonArea(305, 136, 50, 14); // 1007
+const QRect kProgressArea(185, 138, 114, 9);    // 1009
+
+// How long the progress bar stays full before it hides, so a quick load is still seen.
+constexpr std::chrono::milliseconds kProgressLinger{500};
+
+// The events the loader sends to the form: its completion and the progress bar's moves.
+const QEvent::Type kPhotoLoadedEvent = static_cast<QEvent::Type>(QEvent::User + WM_PHOTO_LOADED);
+const QEvent::Type kProgressEvent = static_cast<QEvent::Type>(QEvent::User + WM_PHOTO_LOADED + 1);
+
+class PhotoLoadedEvent : public QEvent
+{
+public:
+    explicit PhotoLoadedEvent(std::unique_ptr<PhotoLoadOutcome> loaded)
+        : QEvent(kPhotoLoadedEvent), outcome(std::move(loaded))
+    {
+    }
+    std::unique_ptr<PhotoLoadOutcome> outcome;
+};
+
+class ProgressEvent : public QEvent
+{
+public:
+    ProgressEvent(int pos, bool show) : QEvent(kProgressEvent), position(pos), visible(show) {}
+    int position;
+    bool visible;
+};
+
+// The zoom step of a factor, by exact comparison: anything but 1.2 and 1.4 is the first.
+int ZoomStepOf(float zoomFactor)
+{
+    if (zoomFactor == 1.4f)
+        return 2;
+    if (zoomFactor == 1.2f)
+        return 1;
+    return 0;
+}
+
+float ZoomFactorOf(int step)
+{
+    constexpr float kFactors[] = {1.0f, 1.2f, 1.4f};
+    return kFactors[step];
+}
+
+// The open dialog's filter from the string table's bar-separated pairs of description
+// and patterns, in the form the file dialog reads.
+QString OpenDialogFilter(const QString& barSeparated)
+{
+    const QStringList parts = barSeparated.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        description.remove(u'\n');
+        const qsizetype bracket = description.indexOf(u'(');
+        if (bracket > 0)
+            description.truncate(bracket);
+        // Names on this system are case-sensitive, and cameras write upper-case
+        // extensions: each pattern is offered in both cases.
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            patterns << pattern;
+            if (pattern.toUpper() != pattern)
+                patterns << pattern.toUpper();
+        }
+        filters << description.trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QFont DialogFont(int points)
+{
+    InstallFontSubstitutions();
+    QFont font(kDialogFace);
+    font.setPointSize(points);
+    return font;
+}
+
+void PaintPlain(QWidget* widget, const QColor& background, const QColor& text = {})
+{
+    QPalette colors = widget->palette();
+    colors.setColor(QPalette::Window, background);
+    if (text.isValid())
+        colors.setColor(QPalette::WindowText, text);
+    widget->setPalette(colors);
+}
+
+} // namespace
+
+CQuilletView::CQuilletView(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
+{
+    setFont(DialogFont(kDialogFontPoints));
+    setAcceptDrops(true);
+    setAutoFillBackground(true);
+    PaintPlain(this, kFormColor);
+
+    const auto makePanel = [this] {
+        auto* panel = new QWidget(this);
+        panel->setAutoFillBackground(true);
+        PaintPlain(panel, kPanelColor);
+        return panel;
+    };
+    previewPlaceholder_ = new QWidget(this);
+    previewPlaceholder_->hide();
+    infoPanel_ = makePanel();
+    titlePanel_ = makePanel();
+
+    const auto makeCaption = [this](bool heading) {
+        auto* caption = new QLabel(this);
+        PaintPlain(caption, kFormColor, kCaptionTextColor);
+        caption->setAttribute(Qt::WA_TranslucentBackground);
+        if (heading)
+            caption->setFont(DialogFont(kHeadingFontPoints));
+        return caption;
+    };
+    infoCaption_ = makeCaption(true);
+    titleCaption_ = makeCaption(true);
+    lensCaption_ = makeCaption(false);
+    photographerCaption_ = makeCaption(false);
+
+    auto* lensBox = new CColorComboBox(kFieldColor, kCaptionTextColor, this);
+    lensBox_ = lensBox;
+    // The box's own rules decide what is added; the stock insertion would add on Enter.
+    lensBox_->setInsertPolicy(QComboBox::NoInsert);
+    lensBox_->setDuplicatesEnabled(false);
+    photographerEdit_ = new CColorEdit(kFieldColor, kCaptionTextColor, this);
+    titleEdit_ = new CColorEdit(kFieldColor, kCaptionTextColor, this);
+    printButton_ = new QPushButton(this);
+    // Enter on the focused button presses it, as the form's dialog keys do.
+    printButton_->setAutoDefault(true);
+    progressBar = new QProgressBar(this);
+    progressBar->setRange(0, 100);
+    progressBar->setTextVisible(false);
+    progressBar->hide();
+
+    preview_ = new CSubScrollView(settings_, this);
+    preview_->hide();
+
+    // A file dropped anywhere on the form opens it; the fields would take its name as text.
+    for (QWidget* field : {static_cast<QWidget*>(titleEdit_), static_cast<QWidget*>(photographerEdit_),
+                           static_cast<QWidget*>(lensBox_), static_cast<QWidget*>(lensBox_->lineEdit())})
+        if (field != nullptr)
+            field->setAcceptDrops(false);
+
+    for (QObject* watched : {static_cast<QObject*>(titleEdit_), static_cast<QObject*>(photographerEdit_),
+                             static_cast<QObject*>(lensBox_), static_cast<QObject*>(lensBox_->lineEdit())})
+        if (watched != nullptr)
+            watched->installEventFilter(this);
+    connect(lensBox_, &QComboBox::activated, this, [this](int) { OnLensSelChange(); });
+    connect(printButton_, &QPushButton::clicked, this, [this] { OnFilePrint(); });
+
+    LayoutControls();
+}
+
+CQuilletView::~CQuilletView()
+{
+    OnDestroy();
+}
+
+void CQuilletView::LayoutControls()
+{
+    const DialogBaseUnits base = MeasureDialogBaseUnits(font(), *this);
+    const auto place = [&base](QWidget* widget, const QRect& dialogUnits) {
+        widget->setGeometry(DialogUnitsToPixels(dialogUnits, base));
+    };
+    place(previewPlaceholder_, kPreviewArea);
+    place(preview_, kPreviewArea);
+    place(infoPanel_, kInfoPanelArea);
+    place(titlePanel_, kTitlePanelArea);
+    place(infoCaption_, kInfoCaptionArea);
+    place(titleCaption_, kTitleCaptionArea);
+    place(lensCaption_, kLensCaptionArea);
+    place(photographerCaption_, kPhotographerCaptionArea);
+    place(lensBox_, kLensBoxArea);
+    place(photographerEdit_, kPhotographerArea);
+    place(titleEdit_, kTitleArea);
+    place(printButton_, kPrintButtonArea);
+    place(progressBar, kProgressArea);
+    setMinimumSize(DialogUnitsToPixels(QRect(QPoint(0, 0), kFormDialogUnits), base).size());
+    resize(minimumSize());
+}
+
+void CQuilletView::OnInitialUpdate()
+{
+    if (initialUpdateDone_)
+        return;
+    initialUpdateDone_ = true;
+
+    infoCaption_->setText(LoadResString(301));
+    lensCaption_->setText(LoadResString(302));
+    photographerCaption_->setText(LoadResString(303));
+    titleCaption_->setText(LoadResString(304));
+    printButton_->setText(LoadResString(305));
+
+    preview_->SetFormView(this);
+    preview_->show();
+    preview_->OnInitialUpdate();
+
+    preview_->texts.labelAuthor = settings_.photographerName;
+    settings_.previewScale = settings_.fitScale * settings_.zoomFactor;
+    zoomStep = ZoomStepOf(settings_.zoomFactor);
+
+    lensBox_->lineEdit()->setMaxLength(kMaxLensNameLength);
+    titleEdit_->setMaxLength(kMaxTitleLength);
+    photographerEdit_->setMaxLength(kMaxPhotographerLength);
+    photographerEdit_->setText(settings_.photographerName);
+
+    lensBox_->clear();
+    for (const QString& name : settings_.lensNames)
+        if (!name.isEmpty())
+            lensBox_->addItem(name);
+    const int current = lensBox_->findText(settings_.currentLensName, Qt::MatchFixedString);
+    if (current >= 0)
+        lensBox_->setCurrentIndex(current);
+    SetLensItemHeights();
+
+    preview_->RecalcLabelLayout();
+}
+
+// --- Label -------------------------------------------------------------------------
+
+void CQuilletView::RefreshLabel()
+{
+    preview_->texts.infoLines = ComposeInfoLines(shootingInfo, settings_, preview_->photoPath);
+    preview_->RecalcLabelLayout();
+    preview_->ScrollToOriginAndRepaint();
+}
+
+void CQuilletView::CommitTitle()
+{
+    const QString typed = titleEdit_->text();
+    QString& label = preview_->texts.labelTitle;
+    if (typed == label)
+        return;
+    const QString cleaned = StripControlChars(typed);
+    if (!cleaned.isEmpty() && IsBlankText(cleaned)) {
+        titleEdit_->setText(label);
+        return;
+    }
+    label = cleaned;
+    titleEdit_->setText(cleaned);
+    RefreshLabel();
+}
+
+void CQuilletView::CommitPhotographer(CommitKind kind)
+{
+    const QString typed = photographerEdit_->text();
+    QString& label = preview_->texts.labelAuthor;
+    if (typed == label)
+        return;
+    const QString cleaned = StripControlChars(typed);
+    if (!cleaned.isEmpty() && IsBlankText(cleaned)) {
+        photographerEdit_->setText(label);
+        return;
+    }
+    // Enter makes the text the remembered name, even an empty one; leaving the field
+    // keeps the remembered name when the field was cleared.
+    if (kind == CommitKind::Enter || !cleaned.isEmpty())
+        settings_.photographerName = cleaned;
+    label = cleaned;
+    photographerEdit_->setText(cleaned);
+    RefreshLabel();
+}
+
+void CQuilletView::CommitLensName()
+{
+    const int count = lensBox_->count();
+    const QString cleaned = StripControlChars(lensBox_->currentText());
+    QString target = kExifLens;
+    if (!IsBlankText(cleaned)) {
+        if (lensBox_->findText(cleaned, Qt::MatchFixedString) < 0) {
+            if (count > kMaxRegisteredLenses) {
+                lensBox_->setCurrentIndex(lensBox_->findText(kExifLens, Qt::MatchFixedString));
+                OnLensSelChange();
+                ShowMessageBox(this, LoadResString(309), MessageIcon::Warning);
+                return;
+            }
+            lensBox_->addItem(cleaned);
+            SetLensItemHeights();
+        }
+        target = cleaned;
+    }
+    lensBox_->setCurrentIndex(lensBox_->findText(target, Qt::MatchFixedString));
+    // The field shows the item itself, so a name typed in another letter case or with a
+    // control character shows as registered.
+    if (lensBox_->currentIndex() >= 0)
+        lensBox_->setEditText(lensBox_->itemText(lensBox_->currentIndex()));
+    OnLensSelChange();
+}
+
+void CQuilletView::OnLensSelChange()
+{
+    const int selected = lensBox_->currentIndex();
+    if (selected < 0)
+        return;
+    const QString text = lensBox_->itemText(selected);
+    if (text == settings_.currentLensName)
+        return;
+    settings_.currentLensName = text;
+    RefreshLabel();
+}
+
+void CQuilletView::OnDeleteLensName()
+{
+    if (lensBox_->currentText() == kExifLens)
+        return;
+    if (ShowMessageBox(this, LoadResString(308), MessageIcon::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
+        QMessageBox::Ok)
+        return;
+    // The shown text must be the selected item's: a name typed but never committed is
+    // no item, and deleting the last selected one instead would lose another name.
+    const int selected = lensBox_->currentIndex();
+    if (selected <= 0 || lensBox_->itemText(selected) != lensBox_->currentText())
+        return;
+    lensBox_->removeItem(selected);
+    lensBox_->setCurrentIndex(0);
+    lensBox_->setEditText(kExifLens);
+    settings_.currentLensName = kExifLens;
+    preview_->texts.infoLines = ComposeInfoLines(shootingInfo, settings_, preview_->photoPath);
+    preview_->RecalcLabelLayout();
+    preview_->viewport()->repaint();
+}
+
+void CQuilletView::SetLensItemHeights()
+{
+    // The owner-drawn box lines up with the edits: every line as high as the
+    // photographer's field.
+    const int height = photographerEdit_->contentsRect().height();
+    lensBox_->setFixedHeight(photographerEdit_->height());
+    for (int i = 0; i < lensBox_->count(); ++i)
+        lensBox_->setItemData(i, QSize(0, height), Qt::SizeHintRole);
+}
+
+void CQuilletView::SaveLensList()
+{
+    const int count = lensBox_->count();
+    for (int k = 0; k < kLensSlotCount; ++k)
+        settings_.lensNames[static_cast<std::size_t>(k)] = k < count ? lensBox_->itemText(k) : QString();
+}
+
+// --- Zoom ----------------------------------------------------------------------------
+
+void CQuilletView::ApplyZoomStep(int step)
+{
+    zoomStep = std::clamp(step, 0, 2);
+    settings_.zoomFactor = ZoomFactorOf(zoomStep);
+    settings_.previewScale = zoomStep == 0 ? settings_.fitScale : settings_.fitScale * settings_.zoomFactor;
+    RebuildLabelFonts(settings_);
+    preview_->RecalcLabelLayout();
+    preview_->ScrollToOriginAndRepaint();
+}
+
+void CQuilletView::OnZoomIn()
+{
+    ApplyZoomStep(ZoomStepOf(settings_.zoomFactor) + 1);
+}
+
+void CQuilletView::OnZoomOut()
+{
+    ApplyZoomStep(ZoomStepOf(settings_.zoomFactor) - 1);
+}
+
+// --- Edit commands -------------------------------------------------------------------
+
+QWidget* CQuilletView::FocusedTextControl() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr)
+        return nullptr;
+    if (focus == titleEdit_ || focus == photographerEdit_)
+        return focus;
+    if (focus == lensBox_ || focus == lensBox_->lineEdit())
+        return lensBox_->lineEdit();
+    return nullptr;
+}
+
+void CQuilletView::OnEditUndo()
+{
+    QWidget* focus = FocusedTextControl();
+    if (focus == titleEdit_) {
+        titleEdit_->undo();
+        titleUndone = 1;
+    } else if (focus == photographerEdit_) {
+        photographerEdit_->undo();
+        photographerUndone = 1;
+    }
+}
+
+namespace {
+
+// Redo is the other half of a single-level undo that swaps the last change back and
+// forth: right after Undo it restores the undone text, and after typing that followed
+// the Undo it takes that typing back, as a second Undo would.
+void SwapBackLastChange(QLineEdit& edit)
+{
+    if (edit.isRedoAvailable())
+        edit.redo();
+    else
+        edit.undo();
+}
+
+} // namespace
+
+void CQuilletView::OnEditRedo()
+{
+    QWidget* focus = FocusedTextControl();
+    if (focus == titleEdit_) {
+        SwapBackLastChange(*titleEdit_);
+        titleUndone = 0;
+    } else if (focus == photographerEdit_) {
+        SwapBackLastChange(*photographerEdit_);
+        photographerUndone = 0;
+    }
+}
+
+void CQuilletView::OnEditCut()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
+        edit->cut();
+}
+
+void CQuilletView::OnEditCopy()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
+        edit->copy();
+}
+
+void CQuilletView::OnEditPaste()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
+        edit->paste();
+}
+
+void CQuilletView::OnEditClear()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
+        edit->del();
+}
+
+void CQuilletView::OnEditSelectAll()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl())) {
+        edit->selectAll();
+        edit->end(true);
+    }
+}
+
+// --- Commands --------------------------------------------------------------------------
+
+bool CQuilletView::IsCommandEnabled(int command) const
+{
+    QWidget* focus = QApplication::focusWidget();
+    auto* textControl = qobject_cast<QLineEdit*>(FocusedTextControl());
+    const bool onPrintButton = focus == printButton_;
+    switch (command) {
+    case kCmdUndo:
+        return (textControl == titleEdit_ && titleEdit_->isUndoAvailable() && titleUndone != 1) ||
+               (textControl == photographerEdit_ && photographerEdit_->isUndoAvailable() && photographerUndone != 1);
+    case kCmdRedo:
+        return (textControl == titleEdit_ && titleUndone == 1) ||
+               (textControl == photographerEdit_ && photographerUndone == 1);
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdClear:
+        if (onPrintButton)
+            return false;
+        return textControl == nullptr || textControl->hasSelectedText();
+    case kCmdPaste:
+        if (focus == nullptr || onPrintButton)
+            return false;
+        return !QGuiApplication::clipboard()->text().isEmpty();
+    case kCmdSelectAll:
+        return focus != nullptr && !onPrintButton;
+    case kCmdDeleteLensName: {
+        const QString text = StripControlChars(lensBox_->currentText());
+        return !IsBlankText(text) && text != kExifLens;
+    }
+    case kCmdZoomIn:
+        return CSubScrollView::IsZoomInEnabled(settings_.zoomFactor);
+    case kCmdZoomOut:
+        return CSubScrollView::IsZoomOutEnabled(settings_.zoomFactor);
+    default:
+        return true;
+    }
+}
+
+bool CQuilletView::OnCommand(int command)
+{
+    switch (command) {
+    case kCmdOpen: OnFileOpen(); return true;
+    case kCmdPrint: OnFilePrint(); return true;
+    case kCmdExit: OnAppExit(); return true;
+    case kCmdUndo: OnEditUndo(); return true;
+    case kCmdRedo: OnEditRedo(); return true;
+    case kCmdCut: OnEditCut(); return true;
+    case kCmdCopy: OnEditCopy(); return true;
+    case kCmdPaste: OnEditPaste(); return true;
+    case kCmdClear: OnEditClear(); return true;
+    case kCmdSelectAll: OnEditSelectAll(); return true;
+    case kCmdDeleteLensName: OnDeleteLensName(); return true;
+    case kCmdZoomIn: OnZoomIn(); return true;
+    case kCmdZoomOut: OnZoomOut(); return true;
+    case kCmdPreferences: OnPreferences(); return true;
+    case kCmdHelp: OnHelp(); return true;
+    default: return false;
+    }
+}
+
+void CQuilletView::OnAppExit()
+{
+    // As the close box would: the top-level window decides and the views go with it.
+    window()->close();
+}
+
+void CQuilletView::OnPreferences()
+{
+    CPreference dialog(settings_, this);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    RefreshLabel();
+    update();
+}
+
+void CQuilletView::OnHelp()
+{
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/MiroloQuillet/index.htm");
+    if (helpOpener_)
+        helpOpener_(page);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void CQuilletView::SetHelpOpener(HelpOpener opener)
+{
+    helpOpener_ = std::move(opener);
+}
+
+// --- Printing --------------------------------------------------------------------------
+
+void CQuilletView::SetPrintDialogRunner(PrintDialogRunner runner)
+{
+    printDialogRunner_ = std::move(runner);
+}
+
+void CQuilletView::OnFilePrint()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PresetFirstPrint(*printer_, printCount);
+    bool accepted = false;
+    if (printDialogRunner_) {
+        accepted = printDialogRunner_(*printer_, this);
+    } else {
+        QPrintDialog dialog(printer_.get(), this);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return;
+    PrintLabel(*printer_, preview_->texts, preview_->thumbnail, preview_->Photo(), settings_, printJob_);
+}
+
+// --- Loading ---------------------------------------------------------------------------
+
+void CQuilletView::SetOpenDialogRunner(OpenDialogRunner runner)
+{
+    openDialogRunner_ = std::move(runner);
+}
+
+void CQuilletView::OnFileOpen()
+{
+    const QString filter = OpenDialogFilter(LoadResString(500));
+    const QString chosen = openDialogRunner_ ? openDialogRunner_(this, filter)
+                                             : QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
+    if (!chosen.isEmpty())
+        StartPhotoLoad(chosen);
+}
+
+void CQuilletView::OpenDroppedFiles(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        StartPhotoLoad(paths.front());
+}
+
+void CQuilletView::OpenCommandLinePhoto(const QString& path)
+{
+    StartPhotoLoad(path);
+}
+
+bool CQuilletView::StartPhotoLoad(const QString& path)
+{
+    if (loaderThread.joinable())
+        return false;
+    loadPath = path;
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = false;
+    }
+    // The loader gets its own copies: it reads nothing the window may change meanwhile.
+    try {
+        loaderThread = std::thread(&CQuilletView::LoaderMain, this, loadPath, logicalDpiY(), preview_->thumbnail);
+    } catch (const std::exception&) {
+        // No thread: nothing starts, and the next request tries again.
+        return false;
+    }
+    return true;
+}
+
+void CQuilletView::LoaderMain(QString path, int pixelsPerInch, PhotoThumbnail previous)
+{
+    QCoreApplication::postEvent(this, new ProgressEvent(10, true));
+    auto outcome = std::make_unique<PhotoLoadOutcome>(RunPhotoLoad(path, pixelsPerInch, previous));
+    QCoreApplication::postEvent(this, new ProgressEvent(100, true));
+    {
+        std::unique_lock lock(stopMutex_);
+        stopSignal_.wait_for(lock, kProgressLinger, [this] { return stopping_; });
+    }
+    QCoreApplication::postEvent(this, new ProgressEvent(100, false));
+    QCoreApplication::postEvent(this, new PhotoLoadedEvent(std::move(outcome)));
+}
+
+void CQuilletView::customEvent(QEvent* event)
+{
+    if (event->type() == kProgressEvent) {
+        const auto* progress = static_cast<ProgressEvent*>(event);
+        SetProgress(progress->position, progress->visible);
+    } else if (event->type() == kPhotoLoadedEvent) {
+        OnPhotoLoaded(std::move(static_cast<PhotoLoadedEvent*>(event)->outcome));
+    } else {
+        QWidget::customEvent(event);
+    }
+}
+
+void CQuilletView::SetProgress(int position, bool visible)
+{
+    progressBar->setValue(position);
+    progressBar->setVisible(visible);
+}
+
+void CQuilletView::OnPhotoLoaded(std::unique_ptr<PhotoLoadOutcome> outcome)
+{
+    // The loader's last act was to post this: the thread is ending, the next load may start.
+    if (loaderThread.joinable())
+        loaderThread.join();
+    const int code = outcome->loadResult;
+    const LoadVerdict verdict = JudgeLoadResult(code);
+    if (verdict == LoadVerdict::Unusable) {
+        ShowMessageBox(this, LoadResString(Ids::kUnusableFile), MessageIcon::Warning);
+    } else {
+        // The new photo is exchanged whole, here on the window's thread.
+        if (outcome->shootingInfoFilled)
+            shootingInfo = outcome->shootingInfo;
+        preview_->thumbnail = std::move(outcome->thumbnail);
+        if (verdict == LoadVerdict::OutOfMemoryThenRefresh)
+            ShowMessageBox(this, LoadResString(Ids::kOutOfMemory), MessageIcon::Warning);
+        preview_->photoPath = loadPath;
+        RefreshLabel();
+    }
+    emit photoLoaded(code);
+}
+
+void CQuilletView::OnDestroy()
+{
+    // A form that never came up has no list and no window worth remembering.
+    if (initialUpdateDone_) {
+        SaveLensList();
+        const QPoint corner = window()->frameGeometry().topLeft();
+        settings_.windowLeft = corner.x();
+        settings_.windowTop = corner.y();
+    }
+    // The loader writes nothing of ours, but its events are addressed to us: wait for it,
+    // cutting its last pause short.
+    if (loaderThread.joinable()) {
+        {
+            std::lock_guard lock(stopMutex_);
+            stopping_ = true;
+        }
+        stopSignal_.notify_all();
+        loaderThread.join();
+    }
+}
+
+// --- Events ----------------------------------------------------------------------------
+
+void CQuilletView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    OnInitialUpdate();
+}
+
+namespace {
+
+// The accelerators of the edit commands. The text fields would handle these keys
+// themselves, past the form's enabling rules and its undone flags, so the form takes them.
+struct EditKey {
+    QKeyCombination keys;
+    int command;
+};
+constexpr EditKey kEditKeys[] = {
+    {Qt::CTRL | Qt::Key_Z, CQuilletView::kCmdUndo},       {Qt::CTRL | Qt::Key_Y, CQuilletView::kCmdRedo},
+    {Qt::CTRL | Qt::Key_X, CQuilletView::kCmdCut},        {Qt::SHIFT | Qt::Key_Delete, CQuilletView::kCmdCut},
+    {Qt::CTRL | Qt::Key_C, CQuilletView::kCmdCopy},       {Qt::CTRL | Qt::Key_Insert, CQuilletView::kCmdCopy},
+    {Qt::CTRL | Qt::Key_V, CQuilletView::kCmdPaste},      {Qt::SHIFT | Qt::Key_Insert, CQuilletView::kCmdPaste},
+    {Qt::CTRL | Qt::Key_A, CQuilletView::kCmdSelectAll},
+};
+
+// The edit command a key press stands for; 0 for none. The fields' own undo and redo
+// keys that are no accelerator (Ctrl+Shift+Z) stand for nothing but are still taken
+// from the fields, or they would undo past the flags.
+std::optional<int> EditCommandOfKey(const QKeyEvent& key)
+{
+    const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
+    for (const EditKey& row : kEditKeys)
+        if (row.keys == pressed)
+            return row.command;
+    if (key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo))
+        return 0;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool CQuilletView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool inLensBox = watched == lensBox_ || watched == lensBox_->lineEdit();
+    const bool inTextControl = inLensBox || watched == titleEdit_ || watched == photographerEdit_;
+    if (inTextControl && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        if (const std::optional<int> command = EditCommandOfKey(*static_cast<QKeyEvent*>(event))) {
+            // Claiming the override keeps the frame's shortcut from running the command a
+            // second time; the key press that follows runs it here, when it is enabled.
+            event->accept();
+            if (event->type() == QEvent::KeyPress && *command != 0 && IsCommandEnabled(*command))
+                OnCommand(*command);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == titleEdit_)
+                CommitTitle();
+            else if (watched == photographerEdit_)
+                CommitPhotographer(CommitKind::Enter);
+            else if (inLensBox)
+                CommitLensName();
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Switching to another program commits nothing; neither does the box's own list
+        // opening over the field. A window of this program taking the focus (the print
+        // dialog, a message box) does commit, so that what it prints or checks is the
+        // text the user sees.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool toAnotherProgram = reason == Qt::ActiveWindowFocusReason && QApplication::activeWindow() == nullptr;
+        if (!toAnotherProgram && reason != Qt::PopupFocusReason) {
+            if (watched == titleEdit_)
+                CommitTitle();
+            else if (watched == photographerEdit_)
+                CommitPhotographer(CommitKind::Leave);
+            else if (inLensBox)
+                CommitLensName();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CQuilletView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CQuilletView::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    OpenDroppedFiles(paths);
+    event->acceptProposedAction();
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The main form: the label preview over the editing controls (lens name, photographer,
+// title, print button), the commands of the File, Edit, View, Settings and Help menus,
+// and the photo-loading pipeline with its one worker thread.
+
+#include "settings/AppSettings.h"
+#include "loader/PhotoLoader.h"
+#include "image/PhotoThumbnail.h"
+#include "ui/SubScrollView.h"
+#include "draw/LabelPrinting.h"
+#include "shootinginfo/ShootingInfo.h"
+
+#include <QEvent>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+
+// The loader's completion: WM_USER + 1, carrying the load result. The loader builds its
+// results aside and hands them over with this event, so the window only ever paints
+// whole photos.
+inline constexpr int WM_PHOTO_LOADED = 0x0401;
+
+class CQuilletView : public QWidget, public CPreviewHost
+{
+    Q_OBJECT
+public:
+    // Command numbers of the menu and accelerators that reach the form.
+    enum Command : int {
+        kCmdOpen = 57601,
+        kCmdPrint = 57607,
+        kCmdExit = 57602,
+        kCmdUndo = 57643,
+        kCmdRedo = 57644,
+        kCmdCut = 57635,
+        kCmdCopy = 57634,
+        kCmdPaste = 57637,
+        kCmdClear = 57632,
+        kCmdSelectAll = 57642,
+        kCmdDeleteLensName = 32772,
+        kCmdZoomIn = 32773,
+        kCmdZoomOut = 32774,
+        kCmdPreferences = 32775,
+        kCmdHelp = 32776,
+    };
+
+    // The form edits `settings` (the run's settings record), which must outlive it.
+    explicit CQuilletView(AppSettings& settings, QWidget* parent = nullptr);
+    ~CQuilletView() override;
+    CQuilletView(const CQuilletView&) = delete;
+    CQuilletView& operator=(const CQuilletView&) = delete;
+
+    // Builds the preview and fills the controls from the settings; runs once, on first
+    // show or when called before.
+    void OnInitialUpdate();
+
+    // --- Commands (the frame's menu and accelerators call these) -------------------------
+    void OnFileOpen();                        // 57601: the open dialog, then the load
+    void OnFilePrint();                       // 57607 and the print button
+    void OnAppExit();                         // 57602: asks the top-level window to close
+    void OnEditUndo();                        // 57643
+    void OnEditRedo();                        // 57644
+    void OnEditCut();                         // 57635
+    void OnEditCopy();                        // 57634
+    void OnEditPaste();                       // 57637
+    void OnEditClear();                       // 57632
+    void OnEditSelectAll();                   // 57642
+    void OnDeleteLensName();                  // 32772
+    void OnZoomIn();                          // 32773
+    void OnZoomOut();                         // 32774
+    void OnPreferences();                     // 32775
+    void OnHelp();                            // 32776
+    void OpenCommandLinePhoto(const QString& path);
+
+    // Whether a command is enabled now (the menu asks before it opens).
+    bool IsCommandEnabled(int command) const;
+    // Runs a command by its number; false for a number the form does not handle.
+    bool OnCommand(int command) override;
+    const ShootingInfo& LabelFields() const override { return shootingInfo; }
+
+    // --- Label -----------------------------------------------------------------------
+    // Recompose, lay out, scroll the preview to its origin and repaint it.
+    void RefreshLabel();
+    void CommitTitle();
+    enum class CommitKind { Enter, Leave };
+    void CommitPhotographer(CommitKind kind);
+    void CommitLensName();
+
+    // --- Loading ---------------------------------------------------------------------
+    // Starts the loader for `path` unless a load is running (then nothing changes).
+    // False when no load was started.
+    bool StartPhotoLoad(const QString& path);
+    bool IsLoading() const { return loaderThread.joinable(); }
+    // The files of a drop: only the first is opened.
+    void OpenDroppedFiles(const QStringList& paths);
+
+    // Where the printer of the print command comes from; tests give a PDF printer and
+    // answer the dialog themselves. Returns false when the user cancels.
+    using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    void SetPrintDialogRunner(PrintDialogRunner runner);
+    // Where the open dialog's choice comes from; empty for a cancelled dialog.
+    using OpenDialogRunner = std::function<QString(QWidget* parent, const QString& filter)>;
+    void SetOpenDialogRunner(OpenDialogRunner runner);
+    // Opens the help page; tests replace it so that no browser starts.
+    using HelpOpener = std::function<bool(const QString& path)>;
+    void SetHelpOpener(HelpOpener opener);
+
+    // --- State the menu and tests read -----------------------------------------------
+    CSubScrollView* Preview() const { return preview_; }
+    AppSettings& Settings() const { return settings_; }
+    QLineEdit* TitleEdit() const { return titleEdit_; }
+    QLineEdit* PhotographerEdit() const { return photographerEdit_; }
+    QComboBox* LensBox() const { return lensBox_; }
+    QProgressBar* ProgressBar() const { return progressBar; }
+    QPushButton* PrintButton() const { return printButton_; }
+
+    ShootingInfo shootingInfo;
+    QString loadPath;
+    std::int32_t printCount = 0;
+    std::int32_t zoomStep = 0;
+    std::int32_t titleUndone = 0;
+    std::int32_t photographerUndone = 0;
+
+signals:
+    // After the completion of every load has been handled, with the load result.
+    void photoLoaded(int loadResult);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void OnPhotoLoaded(std::unique_ptr<PhotoLoadOutcome> outcome);
+    void LoaderMain(QString path, int pixelsPerInch, PhotoThumbnail previous);
+    void SetProgress(int position, bool visible);
+    void ApplyZoomStep(int step);
+    void OnLensSelChange();
+    void SetLensItemHeights();
+    void SaveLensList();
+    void OnDestroy();
+    QWidget* FocusedTextControl() const;
+    void LayoutControls();
+
+    AppSettings& settings_;
+    CSubScrollView* preview_ = nullptr;
+    QWidget* previewPlaceholder_ = nullptr; // 1002
+    QWidget* infoPanel_ = nullptr;          // 1005
+    QWidget* titlePanel_ = nullptr;         // 1008
+    QComboBox* lensBox_ = nullptr;          // 1003
+    QLineEdit* photographerEdit_ = nullptr;  // 1006
+    QLineEdit* titleEdit_ = nullptr;         // 1004
+    QPushButton* printButton_ = nullptr;     // 1007
+    QLabel* infoCaption_ = nullptr;          // 1037
+    QLabel* lensCaption_ = nullptr;          // 1038
+    QLabel* photographerCaption_ = nullptr;  // 1039
+    QLabel* titleCaption_ = nullptr;         // 1040
+    QProgressBar* progressBar = nullptr;     // 1009
+
+    std::thread loaderThread;
+    // Lets a closing window cut the loader's last pause short.
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+    std::unique_ptr<QPrinter> printer_; // kept for the run, so the dialog's choices stick
+    LabelPrintJob printJob_;
+
+    PrintDialogRunner printDialogRunner_;
+    OpenDialogRunner openDialogRunner_;
+    HelpOpener helpOpener_;
+    bool initialUpdateDone_ = false;
+};

@@ -1,0 +1,145 @@
+#include "ui/SubScrollView.h"
+
+#include "draw/LabelPreview.h"
+#include "label/LabelGeometry.h"
+#include "draw/DeviceCanvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The commands the preview passes on when it has the focus.
+constexpr int kForwardedCommands[] = {57601, 57607, 57602, 32773, 32774, 32775, 32776};
+
+} // namespace
+
+CSubScrollView::CSubScrollView(AppSettings& settings, QWidget* parent)
+    : QAbstractScrollArea(parent), settings_(settings)
+{
+    // The label only ever grows sideways.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    // Every paint covers the whole viewport, so the system need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+CSubScrollView::~CSubScrollView() = default;
+
+void CSubScrollView::OnInitialUpdate()
+{
+    if (initialUpdateDone_)
+        return;
+    initialUpdateDone_ = true;
+    // The viewport takes its size only once the view is laid out on screen, which may be
+    // after this runs; the view's own rectangle is already the one it will have.
+    const bool barShowing = horizontalScrollBar()->isVisible();
+    const int barHeight = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int clientHeight = contentsRect().height() - (barShowing ? barHeight : 0);
+    const PreviewScales scales =
+        ::OnInitialUpdate(settings_, clientHeight, barHeight, barShowing, viewport()->logicalDpiY());
+    usableHeight = scales.usableHeight;
+    UpdateScrollRange();
+}
+
+void CSubScrollView::RecalcLabelLayout()
+{
+    ::RecalcLabelLayout(layout, texts, Photo(), settings_, *viewport());
+}
+
+void CSubScrollView::RecalcLabelLayout(QPaintDevice* printer)
+{
+    ::RecalcLabelLayout(layout, texts, Photo(), settings_, *viewport(), printer);
+}
+
+void CSubScrollView::ScrollToOriginAndRepaint()
+{
+    horizontalScrollBar()->setValue(0);
+    viewport()->repaint();
+}
+
+PhotoShape CSubScrollView::Photo() const
+{
+    PhotoShape photo{thumbnail.thumbnailWidth, thumbnail.thumbnailHeight, 0, 0};
+    if (formView_ != nullptr) {
+        const ShootingInfo& fields = formView_->LabelFields();
+        photo.orientationKnown = fields.orientationKnown;
+        photo.orientation = fields.orientation;
+    }
+    return photo;
+}
+
+bool CSubScrollView::OnCommand(int command)
+{
+    if (formView_ == nullptr || std::find(std::begin(kForwardedCommands), std::end(kForwardedCommands), command) ==
+                                    std::end(kForwardedCommands))
+        return false;
+    return formView_->OnCommand(command);
+}
+
+bool CSubScrollView::IsZoomInEnabled(float zoomFactor)
+{
+    return zoomFactor != 1.4f;
+}
+
+bool CSubScrollView::IsZoomOutEnabled(float zoomFactor)
+{
+    return zoomFactor == 1.2f || zoomFactor == 1.4f;
+}
+
+void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
+{
+    QWidget* area = viewport();
+    QPainter painter(area);
+    const std::int32_t painted = OnDraw(painter, *area, area->rect(), QPoint(horizontalScrollBar()->value(), 0),
+                                        settings_, {texts, layout, thumbnail, Photo()});
+    if (settings_.unitMm == 1 || settings_.unitInch == 1)
+        scrollWidth = painted;
+    painter.end();
+    UpdateScrollRange();
+}
+
+void CSubScrollView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    OnInitialUpdate();
+}
+
+void CSubScrollView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+}
+
+void CSubScrollView::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    // The whole view is painted from the scroll position; nothing is moved.
+    viewport()->update();
+}
+
+void CSubScrollView::UpdateScrollRange()
+{
+    QWidget* area = viewport();
+    const DeviceMapping mapping = DeviceMapping::For(*area, MapMode::HiMetric);
+    const int contentPixels = static_cast<int>(std::lround(mapping.LengthToDeviceX(scrollWidth)));
+    const int page = area->width();
+    QScrollBar* bar = horizontalScrollBar();
+    const int maximum = std::max(0, contentPixels - page);
+    // Steps as a scroll view takes them by default: a tenth of the whole for a page, a
+    // tenth of that for a line.
+    const int pageStep = std::max(1, contentPixels / 10);
+    if (bar->maximum() != maximum || bar->pageStep() != pageStep) {
+        bar->setRange(0, maximum);
+        bar->setPageStep(pageStep);
+        bar->setSingleStep(std::max(1, pageStep / 10));
+    }
+}
+

@@ -1,0 +1,276 @@
+// The dark controls read back from their pixels: colours at known points, the mark while a
+// button is held, the combo list's item colours and the font box's item heights.
+
+#include "ui/ColorControls.h"
+
+#include "support/QtTestApplication.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
+
+QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+struct ButtonState
+{
+    std::int32_t isChecked;
+    bool down;
+    bool markShown;
+};
+
+class CheckBoxDrawing : public ::testing::TestWithParam<ButtonState>
+{
+};
+
+TEST_P(CheckBoxDrawing, squareOutlineFillAndMarkAtThirteenPixels)
+{
+    const ButtonState state = GetParam();
+    CColorCheckBox box(FieldCheckBoxColors(), QStringLiteral("Make"));
+    box.resize(90, 13);
+    box.isChecked = state.isChecked;
+    box.setDown(state.down);
+    const QImage image = Grab(box);
+
+    EXPECT_EQ(image.pixel(0, 0), Rgb(50, 50, 50));
+    EXPECT_EQ(image.pixel(12, 12), Rgb(50, 50, 50));
+    EXPECT_EQ(image.pixel(12, 6), Rgb(50, 50, 50));
+    EXPECT_EQ(image.pixel(10, 10), Rgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(13, 12), Rgb(76, 76, 76)) << "the caption area starts at x = 13";
+    EXPECT_EQ(image.pixel(89, 12), Rgb(76, 76, 76));
+    // (3, 4)–(4, 7) is the mark's first stroke.
+    EXPECT_EQ(image.pixel(4, 6), state.markShown ? Rgb(0, 0, 120) : Rgb(255, 255, 255));
+    // Drawing never changes the state.
+    EXPECT_EQ(box.isChecked, state.isChecked);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CheckBoxDrawing,
+                         ::testing::Values(ButtonState{0, false, false}, ButtonState{1, false, true},
+                                           ButtonState{0, true, true}, ButtonState{1, true, false}));
+
+class RadioDrawing : public ::testing::TestWithParam<ButtonState>
+{
+};
+
+TEST_P(RadioDrawing, circleAndDot)
+{
+    const ButtonState state = GetParam();
+    CColorRadio radio(UnitRadioColors(), QStringLiteral("mm"));
+    radio.resize(60, 17); // d = 16
+    radio.isChecked = state.isChecked;
+    radio.setDown(state.down);
+    const QImage image = Grab(radio);
+
+    EXPECT_EQ(image.pixel(0, 0), Rgb(82, 82, 82)) << "outside the circle";
+    EXPECT_EQ(image.pixel(40, 16), Rgb(82, 82, 82));
+    EXPECT_EQ(image.pixel(7, 0), Rgb(50, 50, 50)) << "top of the circle";
+    EXPECT_EQ(image.pixel(2, 7), Rgb(255, 255, 255)) << "inside the circle, outside the dot";
+    EXPECT_EQ(image.pixel(7, 7), state.markShown ? Rgb(0, 0, 120) : Rgb(255, 255, 255));
+    EXPECT_EQ(radio.isChecked, state.isChecked);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RadioDrawing,
+                         ::testing::Values(ButtonState{0, false, false}, ButtonState{1, false, true},
+                                           ButtonState{0, true, true}));
+
+TEST(ColorButton, aCompletedClickInvertsTheStateOnceAndAnAbandonedPressNot)
+{
+    CColorCheckBox box(FieldCheckBoxColors(), QStringLiteral("Model"));
+    box.resize(90, 13);
+    const QPoint inside(5, 5);
+
+    SendMouse(box, QEvent::MouseButtonPress, inside);
+    EXPECT_TRUE(box.isDown());
+    // Repaints while the button is held leave the state alone.
+    Grab(box);
+    Grab(box);
+    EXPECT_EQ(box.isChecked, 0);
+    SendMouse(box, QEvent::MouseButtonRelease, inside);
+    EXPECT_EQ(box.isChecked, 1);
+
+    // Pressed, dragged off and released outside: no click, no change.
+    SendMouse(box, QEvent::MouseButtonPress, inside);
+    SendMouse(box, QEvent::MouseMove, QPoint(200, 50));
+    SendMouse(box, QEvent::MouseButtonRelease, QPoint(200, 50));
+    EXPECT_EQ(box.isChecked, 1);
+
+    // The owner's handler runs after the control's own inversion and has the last word.
+    std::int32_t seen = -1;
+    QObject::connect(&box, &QAbstractButton::clicked, [&] { seen = box.isChecked; });
+    box.click();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST(ColorEdit, twoPixelWhiteFrameAroundTheColouredFieldAndLightText)
+{
+    CColorEdit edit(QColor(145, 145, 145), QColor(230, 230, 230));
+    QFont aliased = edit.font();
+    aliased.setStyleStrategy(QFont::NoAntialias);
+    edit.setFont(aliased);
+    edit.setText(QStringLiteral("HHHH"));
+    edit.setCursorPosition(0);
+    edit.resize(120, 24);
+    const QImage image = Grab(edit);
+    int textPixels = 0;
+    for (int y = 2; y < 22; ++y) {
+        for (int x = 2; x < 60; ++x)
+            textPixels += image.pixel(x, y) == Rgb(230, 230, 230) ? 1 : 0;
+    }
+    EXPECT_GT(textPixels, 10);
+    for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(119, 23), QPoint(118, 22), QPoint(60, 0), QPoint(60, 1)}) {
+        EXPECT_EQ(image.pixel(at), Rgb(255, 255, 255)) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(image.pixel(2, 2), Rgb(145, 145, 145));
+    EXPECT_EQ(image.pixel(100, 12), Rgb(145, 145, 145));
+}
+
+TEST(ColorComboBox, listItemsSelectedWhiteOnHighlightOthersLightOnMidGray)
+{
+    CColorComboBox box(QColor(145, 145, 145), QColor(230, 230, 230));
+    ASSERT_NE(box.editPart, nullptr);
+    EXPECT_EQ(box.lineEdit(), box.editPart.data());
+    EXPECT_EQ(box.editPart->backColor, QColor(145, 145, 145));
+    box.addItem(QStringLiteral("HHHHHHHH"));
+    // Whole pixels of the text colour, not blends with the background.
+    QFont aliased = box.font();
+    aliased.setStyleStrategy(QFont::NoAntialias);
+    box.setFont(aliased);
+
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    struct Case
+    {
+        int item;
+        bool selected;
+        QRgb back;
+        QRgb text;
+    };
+    const Case cases[] = {
+        {0, true, highlight.rgb(), Rgb(255, 255, 255)},
+        {0, false, Rgb(145, 145, 145), Rgb(230, 230, 230)},
+        {-1, false, Rgb(145, 145, 145), 0},
+    };
+    for (const Case& c : cases) {
+        QImage image(100, 30, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            box.DrawListItem(painter, QRect(0, 5, 100, 20), c.item, c.selected);
+        }
+        EXPECT_EQ(image.pixel(99, 6), c.back) << c.item << c.selected;
+        EXPECT_EQ(image.pixel(1, 24), c.back);
+        EXPECT_EQ(image.pixel(50, 2), Rgb(0, 0, 0)) << "nothing outside the item";
+        EXPECT_EQ(image.pixel(1, 10), c.back) << "the text starts at x = 3";
+        int textPixels = 0;
+        for (int y = 5; y < 25; ++y) {
+            for (int x = 3; x < 100; ++x)
+                textPixels += image.pixel(x, y) == c.text ? 1 : 0;
+        }
+        if (c.item >= 0)
+            EXPECT_GT(textPixels, 10) << "the item text in its colour";
+        else
+            EXPECT_EQ(textPixels, 0) << "the selection field's item has no text";
+    }
+}
+
+TEST(FontComboBox, itemHeightsFromPointsAndFromAnotherControl)
+{
+    CFontComboBox box;
+    if (box.logicalDpiY() != 96)
+        GTEST_SKIP() << "the figures are for a 96-dpi screen";
+    EXPECT_EQ(box.itemPointSize, 11);
+
+    struct Case
+    {
+        const char* call;
+        int argument;
+        int itemHeight;
+        int itemPointSize;
+    };
+    const Case cases[] = {
+        {"SetItemPointSize", 11, 19, 11},
+        {"FitItemHeight", 22, 16, 9},
+        {"FitItemHeight", 7, 1, 1},
+        {"FitItemHeight", 2, 1, 1},
+        {"SetItemPointSize", 8, 15, 8},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.call) == "SetItemPointSize")
+            box.SetItemPointSize(c.argument);
+        else
+            box.FitItemHeight(c.argument);
+        EXPECT_EQ(box.ItemHeight(), c.itemHeight) << c.call << "(" << c.argument << ")";
+        EXPECT_EQ(box.itemPointSize, c.itemPointSize) << c.call << "(" << c.argument << ")";
+        EXPECT_EQ(box.height(), c.itemHeight + 6) << "the box is its selection field plus the frame";
+    }
+}
+
+TEST(FontComboBox, selectsListedFacesOnly)
+{
+    CFontComboBox box;
+    box.AddFace(QStringLiteral("Alpha"), CFontComboBox::kTrueTypeFont, false);
+    box.AddFace(QStringLiteral("Beta"), CFontComboBox::kTrueTypeFont, false);
+    EXPECT_TRUE(box.SelectFont(QStringLiteral("Beta")));
+    EXPECT_EQ(box.GetSelFont(), QStringLiteral("Beta"));
+    EXPECT_FALSE(box.SelectFont(QStringLiteral("beta")));
+    EXPECT_FALSE(box.SelectFont(QStringLiteral("Gamma")));
+    EXPECT_EQ(box.GetSelFont(), QStringLiteral("Beta"));
+    box.setCurrentIndex(-1);
+    EXPECT_EQ(box.GetSelFont(), QString());
+
+    // Setup lists installed outline faces and nothing twice.
+    box.Setup();
+    ASSERT_GT(box.count(), 0);
+    EXPECT_EQ(box.currentIndex(), -1) << "a fresh list has nothing chosen";
+    EXPECT_FALSE(box.SelectFont(QStringLiteral("Alpha")));
+}
+
+TEST(FontComboBox, symbolFacesAreListedInTheDialogFont)
+{
+    CFontComboBox box;
+    box.SetItemPointSize(11);
+    QPalette colors = box.palette();
+    colors.setColor(QPalette::Base, QColor(10, 20, 30));
+    box.setPalette(colors);
+    const QString face = QStringLiteral("DejaVu Serif");
+    box.AddFace(face, CFontComboBox::kTrueTypeFont, false);
+    box.AddFace(face, CFontComboBox::kTrueTypeFont, true);
+    const auto render = [&](int item, bool ownFace) {
+        CFontComboBox::drawUsingFont = ownFace;
+        QImage image(200, box.ItemHeight(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        box.DrawItem(painter, image.rect(), item, false, false);
+        return image;
+    };
+    const QImage plain = render(0, false);
+    const QImage ownFace = render(0, true);
+    const QImage symbol = render(1, true);
+    CFontComboBox::drawUsingFont = false;
+
+    EXPECT_NE(plain, ownFace) << "a text face is drawn in itself";
+    EXPECT_EQ(plain, symbol) << "a symbol face keeps the dialog font";
+    // The type symbol sits at the left, one point smaller than the item, on no white.
+    bool symbolDrawn = false;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < 14; ++x) {
+            EXPECT_NE(plain.pixel(x, y), Rgb(255, 255, 255)) << "white is transparent";
+            symbolDrawn = symbolDrawn || plain.pixel(x, y) == Rgb(0, 0, 0);
+        }
+    }
+    EXPECT_TRUE(symbolDrawn);
+}
+
+} // namespace

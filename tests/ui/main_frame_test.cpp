@@ -1,0 +1,229 @@
+// The main frame: its title, its fixed size, the menu's texts and shortcuts, and the
+// commands it hands to the form.
+
+#include "settings/AppSettings.h"
+#include "ui/MainFrame.h"
+#include "support/QtTestApplication.h"
+#include "ui/QuilletView.h"
+#include "ui/MessageBox.h"
+#include "res/StringTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The window system's way into the shortcuts: a key press is first offered to the
+// shortcuts of the active window, before the widget with the focus sees it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxResponder([](const QString&, MessageIcon, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+        settings.zoomFactor = 1.0f;
+        settings.photographerName = QStringLiteral("Photographer");
+        settings.lensNames[0] = QStringLiteral("Exif");
+        settings.currentLensName = QStringLiteral("Exif");
+        frame = std::make_unique<CMainFrame>(settings);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        SetMessageBoxResponder({});
+    }
+
+    AppSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameTest, carriesTheProgramTitleAndCannotBeResizedOrMaximised)
+{
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mirolo Quillet"));
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(frame->centralWidget(), frame->GetActiveView());
+}
+
+// The menu as the user sees it, top to bottom: a popup's title, or an item's command
+// and text; 0 stands for a separator.
+struct ShownItem
+{
+    int command; // -1 for a popup's title
+    const char16_t* text;
+};
+
+const std::vector<ShownItem> kShownMenu = {
+    {-1, u"ファイル(&F)"},
+    {57601, u"開く(&O)...\tCtrl+O"},
+    {0, u""},
+    {57607, u"印刷(&P)...\tCtrl+P"},
+    {0, u""},
+    {57602, u"終了(&X)"},
+    {-1, u"編集(&E)"},
+    {57643, u"元に戻す(&U)\tCtrl+Z"},
+    {57644, u"やり直す(&R)\tCtrl+Y"},
+    {0, u""},
+    {57635, u"切り取り(&T)\tCtrl+X"},
+    {57634, u"コピー(&C)\tCtrl+C"},
+    {57637, u"貼り付け(&P)\tCtrl+V"},
+    {57632, u"削除(&D)\tDelete"},
+    {32772, u"レンズ名を削除"},
+    {57642, u"全体選択(&A)\tCtrl+A"},
+    {-1, u"表示(&V)"},
+    {32773, u"拡大\tCtrl++"},
+    {32774, u"縮小\tCtrl+-"},
+    {-1, u"設定(&P)"},
+    {32775, u"環境設定(&E)..."},
+    {-1, u"ヘルプ(&H)"},
+    {32776, u"トピックの検索(&H)"},
+    {57664, u"バージョン情報(&A)..."},
+};
+
+TEST_F(MainFrameTest, showsTheMenuTextsOfTheStringTableInOrder)
+{
+    std::vector<std::pair<int, QString>> shown;
+    for (QAction* popupAction : frame->menuBar()->actions()) {
+        shown.emplace_back(-1, popupAction->text());
+        ASSERT_NE(popupAction->menu(), nullptr);
+        for (QAction* item : popupAction->menu()->actions())
+            shown.emplace_back(item->isSeparator() ? 0 : item->data().toInt(), item->text());
+    }
+    ASSERT_EQ(shown.size(), kShownMenu.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].first, kShownMenu[i].command);
+        EXPECT_EQ(shown[i].second, QString::fromUtf16(kShownMenu[i].text));
+    }
+}
+
+struct ShortcutCase
+{
+    int command;
+    std::vector<QKeySequence> keys;
+};
+
+TEST_F(MainFrameTest, givesEveryCommandItsShortcuts)
+{
+    const std::vector<ShortcutCase> rows = {
+        {57601, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {57607, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+        {57602, {}},
+        {57643, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {57644, {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+        {57635, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {57634, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {57637, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {57632, {}}, // Delete belongs to the edit that has the focus
+        {32772, {}},
+        {57642, {QKeySequence(Qt::CTRL | Qt::Key_A)}},
+        {32773, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus)}},
+        {32774, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+        {32775, {}},
+        {32776, {QKeySequence(Qt::Key_F1)}},
+        {57664, {}},
+    };
+    for (const ShortcutCase& row : rows) {
+        SCOPED_TRACE(row.command);
+        const QAction* action = frame->CommandAction(row.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcuts(), QList<QKeySequence>(row.keys.begin(), row.keys.end()));
+        // What the menu text names after its tab is one of the item's real shortcuts.
+        const QString named = action->text().section(u'\t', 1);
+        if (!named.isEmpty() && !row.keys.empty()) {
+            EXPECT_TRUE(action->shortcuts().contains(QKeySequence(named, QKeySequence::PortableText)))
+                << named.toStdString();
+        }
+    }
+}
+
+TEST_F(MainFrameTest, anOpenMenuAsksTheFormWhatIsEnabledAndAClosedOneLetsShortcutsThrough)
+{
+    QMenu* view = frame->menuBar()->actions().at(2)->menu();
+    ASSERT_NE(view, nullptr);
+    QAction* zoomIn = frame->CommandAction(32773);
+    QAction* zoomOut = frame->CommandAction(32774);
+
+    emit view->aboutToShow();
+    EXPECT_TRUE(zoomIn->isEnabled());
+    EXPECT_FALSE(zoomOut->isEnabled()) << "zoom 1.0 cannot shrink";
+    emit view->aboutToHide();
+    EXPECT_TRUE(zoomOut->isEnabled());
+
+    EXPECT_FALSE(frame->RunCommand(32774)) << "a disabled command does not run from its shortcut either";
+    EXPECT_FLOAT_EQ(settings.zoomFactor, 1.0f);
+    zoomIn->trigger();
+    EXPECT_FLOAT_EQ(settings.zoomFactor, 1.2f);
+    zoomIn->trigger();
+    EXPECT_FLOAT_EQ(settings.zoomFactor, 1.4f);
+    emit view->aboutToShow();
+    EXPECT_FALSE(zoomIn->isEnabled());
+    EXPECT_TRUE(zoomOut->isEnabled());
+    emit view->aboutToHide();
+}
+
+TEST_F(MainFrameTest, theExitCommandClosesTheWindow)
+{
+    frame->show();
+    ASSERT_TRUE(frame->isVisible());
+    frame->CommandAction(57602)->trigger();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// Key presses in the order a user makes them, each with the edit that has the focus and
+// what the form shows afterwards.
+struct KeyStep
+{
+    const char* what;
+    bool inTitle; // the title edit has the focus, otherwise the photographer edit
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int dialogsAfter;
+    float zoomAfter;
+};
+
+TEST_F(MainFrameTest, shortcutsReachTheFormWhicheverEditHasTheFocus)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    int dialogs = 0;
+    frame->GetActiveView()->SetOpenDialogRunner([&dialogs](QWidget*, const QString&) {
+        ++dialogs;
+        return QString();
+    });
+    const KeyStep steps[] = {
+        {"Ctrl+O in the photographer edit", false, Qt::Key_O, Qt::ControlModifier, 1, 1.0f},
+        {"Ctrl+O in the title edit", true, Qt::Key_O, Qt::ControlModifier, 2, 1.0f},
+        {"Ctrl with the shifted plus key", true, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 2, 1.2f},
+        {"Ctrl with the keypad plus", false, Qt::Key_Plus, Qt::ControlModifier, 2, 1.4f},
+        {"Ctrl+plus at the largest step", false, Qt::Key_Plus, Qt::ControlModifier, 2, 1.4f},
+        {"Ctrl+minus", true, Qt::Key_Minus, Qt::ControlModifier, 2, 1.2f},
+    };
+    for (const KeyStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        QLineEdit* edit = step.inTitle ? frame->GetActiveView()->TitleEdit() : frame->GetActiveView()->PhotographerEdit();
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        qt_sendShortcutOverrideEvent(edit, 0, step.key, step.modifiers, QString(), false, 1);
+        EXPECT_EQ(dialogs, step.dialogsAfter);
+        EXPECT_FLOAT_EQ(settings.zoomFactor, step.zoomAfter);
+    }
+}
+
+} // namespace

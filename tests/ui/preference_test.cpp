@@ -1,0 +1,248 @@
+// The preferences dialog: what it shows of the settings, what OK writes back and what
+// Cancel leaves alone.
+
+#include "ui/Preference.h"
+
+#include "support/QtTestApplication.h"
+
+#include "ui/ColorControls.h"
+#include "label/LabelFonts.h"
+
+#include <QComboBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+constexpr std::int32_t AppSettings::*kFlags[CPreference::kDisplayFlagCount] = {
+    &AppSettings::showMake,         &AppSettings::showModel,        &AppSettings::showLensMake,
+    &AppSettings::showLensModel,    &AppSettings::showFocalLength,  &AppSettings::showFocalLength35,
+    &AppSettings::showFNumber,      &AppSettings::showExposureTime, &AppSettings::showIso,
+    &AppSettings::showBiasValue,    &AppSettings::showExposureMode, &AppSettings::showExposureProgram,
+    &AppSettings::showMetering,     &AppSettings::showWhiteBalance, &AppSettings::showDateTime,
+    &AppSettings::showFileName,     &AppSettings::unitMm,           &AppSettings::unitInch,
+};
+
+CColorButtonBase& Row(CPreference& dialog, int k)
+{
+    if (k < CPreference::kFieldCount)
+        return dialog.FieldCheckBox(k);
+    return k == CPreference::kFieldCount ? static_cast<CColorButtonBase&>(dialog.MmRadio()) : dialog.InchRadio();
+}
+
+AppSettings SampleSettings()
+{
+    AppSettings settings;
+    settings.previewScale = 0.5f;
+    settings.fontWeight = 400;
+    settings.fontItalic = 0;
+    settings.fontFaceName = QStringLiteral("No Such Face Anywhere");
+    for (int k = 0; k < CPreference::kDisplayFlagCount; ++k)
+        settings.*kFlags[k] = k % 3 == 0 ? 1 : 0;
+    settings.unitMm = 1;
+    settings.unitInch = 0;
+    return settings;
+}
+
+struct StyleCase
+{
+    std::int32_t weight;
+    std::int32_t italic;
+    int shownIndex;
+};
+
+class PreferenceStyleOnOpen : public ::testing::TestWithParam<StyleCase>
+{
+};
+
+TEST_P(PreferenceStyleOnOpen, selectsTheMatchingEntry)
+{
+    AppSettings settings = SampleSettings();
+    settings.fontWeight = GetParam().weight;
+    settings.fontItalic = GetParam().italic;
+    CPreference dialog(settings);
+    EXPECT_EQ(dialog.StyleBox().count(), 4);
+    EXPECT_EQ(dialog.StyleBox().currentIndex(), GetParam().shownIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PreferenceStyleOnOpen,
+                         ::testing::Values(StyleCase{400, 0, 0}, StyleCase{400, 255, 1}, StyleCase{400, 1, 0},
+                                           StyleCase{700, 0, 2}, StyleCase{700, 255, 3}, StyleCase{700, 7, 0},
+                                           StyleCase{500, 255, 0}, StyleCase{0, 0, 0}));
+
+TEST(Preference, opensWithTheTextsAndTheFlagsOfTheSettings)
+{
+    AppSettings settings = SampleSettings();
+    settings.showModel = 2; // not a flag value: the box stays as made, unchecked
+    settings.showLensMake = 1;
+    CPreference dialog(settings);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("環境設定"));
+    EXPECT_EQ(dialog.StyleBox().itemText(3), QStringLiteral("太字 斜体"));
+    EXPECT_EQ(dialog.FieldCheckBox(0).text(), QStringLiteral("メーカ名"));
+    EXPECT_EQ(dialog.FieldCheckBox(15).text(), QStringLiteral("ファイル名"));
+    EXPECT_EQ(dialog.MmRadio().text(), QStringLiteral("mm"));
+    EXPECT_EQ(dialog.InchRadio().text(), QStringLiteral("inch"));
+    for (int k = 0; k < CPreference::kDisplayFlagCount; ++k) {
+        const std::int32_t expected = k == 1 ? 0 : settings.*kFlags[k];
+        EXPECT_EQ(Row(dialog, k).isChecked, expected) << "row " << k;
+    }
+    // Both boxes of the font row are the same height.
+    EXPECT_EQ(dialog.FaceBox().height(), dialog.StyleBox().height());
+}
+
+struct OkCase
+{
+    const char* name;
+    int styleIndex;
+    std::int32_t weight;
+    std::int32_t italic;
+    bool chooseInch;
+    std::vector<int> clickedFields;
+};
+
+class PreferenceOk : public ::testing::TestWithParam<OkCase>
+{
+};
+
+TEST_P(PreferenceOk, writesTheControlsIntoTheSettingsAndRebuildsProofFonts)
+{
+    const OkCase& c = GetParam();
+    AppSettings settings = SampleSettings();
+    const AppSettings before = settings;
+    CPreference dialog(settings);
+    dialog.StyleBox().setCurrentIndex(c.styleIndex);
+    for (const int k : c.clickedFields)
+        dialog.FieldCheckBox(k).click();
+    if (c.chooseInch)
+        dialog.InchRadio().click();
+    else
+        dialog.MmRadio().click();
+    ASSERT_GT(dialog.FaceBox().count(), 1);
+    const QString face = dialog.FaceBox().itemText(1);
+    dialog.FaceBox().setCurrentIndex(1);
+
+    // Nothing reaches the settings before OK.
+    EXPECT_EQ(settings.fontWeight, before.fontWeight);
+    EXPECT_EQ(settings.showMake, before.showMake);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.OnOK(); });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+
+    EXPECT_EQ(settings.fontWeight, c.weight);
+    EXPECT_EQ(settings.fontItalic, c.italic);
+    EXPECT_EQ(settings.fontFaceName, face);
+    for (int k = 0; k < CPreference::kFieldCount; ++k) {
+        const bool clicked = std::find(c.clickedFields.begin(), c.clickedFields.end(), k) != c.clickedFields.end();
+        const std::int32_t expected = clicked ? 1 - before.*kFlags[k] : before.*kFlags[k];
+        EXPECT_EQ(settings.*kFlags[k], expected) << "field " << k;
+    }
+    EXPECT_EQ(settings.unitMm, c.chooseInch ? 0 : 1);
+    EXPECT_EQ(settings.unitInch, c.chooseInch ? 1 : 0);
+
+    ASSERT_TRUE(settings.infoFont && settings.captionFont && settings.titleFont && settings.authorFont);
+    EXPECT_EQ(settings.infoFont->height, -176);
+    EXPECT_EQ(settings.captionFont->height, -123);
+    EXPECT_EQ(settings.titleFont->height, -247);
+    EXPECT_EQ(settings.authorFont->height, -211);
+    for (const auto* font : {&*settings.infoFont, &*settings.captionFont, &*settings.titleFont, &*settings.authorFont}) {
+        EXPECT_EQ(font->quality, LogFont::kProofQuality);
+        EXPECT_EQ(font->pitchAndFamily, LogFont::kFamilySwiss | LogFont::kVariablePitch);
+        EXPECT_EQ(font->weight, c.weight);
+        EXPECT_EQ(font->italic, c.italic);
+        EXPECT_EQ(font->faceName, face);
+        EXPECT_EQ(font->escapement, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, PreferenceOk,
+                         ::testing::Values(OkCase{"regular", 0, 400, 0, false, {}},
+                                           OkCase{"italicInInches", 1, 400, 255, true, {15}},
+                                           OkCase{"bold", 2, 700, 0, false, {0, 1, 2}},
+                                           OkCase{"boldItalic", 3, 700, 255, true, {5, 14, 15}},
+                                           OkCase{"noStyleChosen", -1, 400, 0, false, {3}}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(Preference, radiosStayExclusiveWhicheverIsClicked)
+{
+    AppSettings settings = SampleSettings();
+    CPreference dialog(settings);
+    struct Step
+    {
+        bool inch;
+        std::int32_t mm;
+        std::int32_t inchChecked;
+    };
+    for (const Step step : {Step{true, 0, 1}, Step{true, 0, 1}, Step{false, 1, 0}, Step{false, 1, 0}}) {
+        (step.inch ? static_cast<CColorButtonBase&>(dialog.InchRadio()) : dialog.MmRadio()).click();
+        EXPECT_EQ(dialog.MmRadio().isChecked, step.mm);
+        EXPECT_EQ(dialog.InchRadio().isChecked, step.inchChecked);
+    }
+}
+
+TEST(Preference, cancelAndCloseKeepEverySettingIncludingAFaceNotInstalled)
+{
+    for (const bool viaEscape : {false, true}) {
+        AppSettings settings = SampleSettings();
+        settings.fontWeight = 700;
+        settings.fontItalic = 255;
+        CPreference dialog(settings);
+        dialog.StyleBox().setCurrentIndex(1);
+        dialog.FieldCheckBox(15).click();
+        dialog.InchRadio().click();
+        QTimer::singleShot(0, &dialog, [&dialog, viaEscape] {
+            if (viaEscape)
+                dialog.close();
+            else
+                dialog.OnCancel();
+        });
+        EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+        EXPECT_EQ(settings.fontFaceName, QStringLiteral("No Such Face Anywhere"));
+        EXPECT_EQ(settings.fontWeight, 700);
+        EXPECT_EQ(settings.fontItalic, 255);
+        EXPECT_EQ(settings.showFileName, 1);
+        EXPECT_EQ(settings.unitMm, 1);
+        EXPECT_EQ(settings.unitInch, 0);
+        EXPECT_FALSE(settings.infoFont.has_value());
+    }
+}
+
+TEST(Preference, okWithoutAnInstalledFaceStoresTheFallbackFace)
+{
+    CFontComboBox installed;
+    installed.Setup();
+    if (installed.SelectFont(QStringLiteral("ＭＳ ゴシック")))
+        GTEST_SKIP() << "the fallback face is installed here";
+    AppSettings settings = SampleSettings();
+    CPreference dialog(settings);
+    EXPECT_EQ(dialog.FaceBox().currentIndex(), -1) << "neither the stored face nor the fallback is listed";
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(settings.fontFaceName, QStringLiteral("ＭＳ ゴシック"));
+    ASSERT_TRUE(settings.titleFont.has_value());
+    EXPECT_EQ(settings.titleFont->faceName, QStringLiteral("ＭＳ ゴシック"));
+}
+
+TEST(Preference, drawsTheDarkBackgroundAndPanels)
+{
+    AppSettings settings = SampleSettings();
+    CPreference dialog(settings);
+    const QImage image = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(2, 2), qRgb(82, 82, 82)) << "dialog background";
+    EXPECT_EQ(image.pixel(image.width() - 2, image.height() / 2), qRgb(82, 82, 82));
+    // Inside the field panel, between the two columns of check boxes.
+    const QRect firstBox = dialog.FieldCheckBox(0).geometry();
+    const QRect secondColumn = dialog.FieldCheckBox(8).geometry();
+    EXPECT_EQ(image.pixel(firstBox.left() - 3, firstBox.center().y()), qRgb(76, 76, 76)) << "field panel";
+    EXPECT_EQ(image.pixel(secondColumn.left() - 3, secondColumn.bottom() + 3), qRgb(76, 76, 76));
+    // A checked box shows its mark, an unchecked one none.
+    const QImage checked = dialog.FieldCheckBox(0).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage unchecked = dialog.FieldCheckBox(1).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(checked.pixel(4, checked.height() - 8), qRgb(0, 0, 120));
+    EXPECT_EQ(unchecked.pixel(4, unchecked.height() - 8), qRgb(255, 255, 255));
+    if (qEnvironmentVariableIsSet("QUILLET_SCREENSHOT_DIR"))
+        image.save(qEnvironmentVariable("QUILLET_SCREENSHOT_DIR") + QStringLiteral("/preference.png"));
+}
+
+} // namespace

@@ -1,0 +1,575 @@
+// The main form as a user drives it: photos loaded through the real loader thread, the
+// messages of unusable files, drops, the commits of title and photographer, zoom,
+// printing, and what the form shows on screen.
+
+#include "ui/QuilletView.h"
+
+#include "settings/SettingsStore.h"
+#include "image/MemoryGuard.h"
+#include "ui/SubScrollView.h"
+#include "ui/Preference.h"
+#include "support/QtTestApplication.h"
+#include "ui/MessageBox.h"
+#include "res/StringTable.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
+
+class QuilletViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LoadSettings(settings, QStringLiteral("/nonexistent/quillet-test.ini"));
+        SetMessageBoxResponder([this](const QString& text, MessageIcon icon, QMessageBox::StandardButtons) {
+            messages.push_back({text, icon});
+            return QMessageBox::Ok;
+        });
+        view = std::make_unique<CQuilletView>(settings);
+        QObject::connect(view.get(), &CQuilletView::photoLoaded, [this](int code) { loaded = code; });
+        view->show();
+        ASSERT_TRUE(directory.isValid());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SetMessageBoxResponder({});
+    }
+
+    // Activates the form and puts the focus in the title edit; null when the platform
+    // gives the test window no focus.
+    QLineEdit* FocusTitle()
+    {
+        view->activateWindow();
+        QApplication::setActiveWindow(view.get());
+        QLineEdit* title = view->TitleEdit();
+        title->setFocus();
+        return QApplication::focusWidget() == title ? title : nullptr;
+    }
+
+    // Runs the event loop until the loader's completion has been handled. The limit only
+    // keeps a broken loader from hanging the test program.
+    std::optional<int> WaitForLoad()
+    {
+        loaded.reset();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!loaded && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!loaded)
+                QThread::msleep(5);
+        }
+        return loaded;
+    }
+
+    bool HaveSample() const { return QFileInfo::exists(kSamplePhoto); }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = directory.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    struct Shown
+    {
+        QString text;
+        MessageIcon icon;
+    };
+    AppSettings settings;
+    std::vector<Shown> messages;
+    std::optional<int> loaded;
+    QTemporaryDir directory;
+    std::unique_ptr<CQuilletView> view;
+};
+
+TEST_F(QuilletViewTest, loadsAPhotoOnTheLoaderThreadAndShowsItOnTheLabel)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    int progressShown = 0;
+    int highest = 0;
+    QObject::connect(view->ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
+        highest = std::max(highest, value);
+        progressShown += view->ProgressBar()->isVisible();
+    });
+    ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+    EXPECT_TRUE(view->IsLoading());
+    const std::optional<int> code = WaitForLoad();
+    EXPECT_GT(progressShown, 0) << "the progress bar shows while the photo loads";
+    EXPECT_EQ(highest, 100);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_FALSE(view->IsLoading());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(view->ProgressBar()->isVisible()) << "the progress bar hides once the load is done";
+    CSubScrollView* preview = view->Preview();
+    EXPECT_FALSE(preview->thumbnail.IsEmpty());
+    EXPECT_EQ(preview->photoPath, kSamplePhoto);
+    EXPECT_GT(preview->layout.photoWidth, 0);
+    EXPECT_TRUE(view->shootingInfo.makeKnown == 1 || view->shootingInfo.modelKnown == 1);
+    EXPECT_FALSE(preview->texts.infoLines[0].isEmpty() && preview->texts.infoLines[1].isEmpty());
+}
+
+TEST_F(QuilletViewTest, unusableFilesGetTheMessageAndLeaveThePreviousPhoto)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+    ASSERT_EQ(WaitForLoad(), 1);
+    const PhotoThumbnail before = view->Preview()->thumbnail;
+    const std::array<QString, 4> linesBefore = view->Preview()->texts.infoLines;
+
+    QDir(directory.path()).mkdir(QStringLiteral("folder.jpg"));
+    const QString cases[] = {
+        WriteFile(QStringLiteral("notes.jpg"), "these are words, not a photo\n"),
+        directory.filePath(QStringLiteral("folder.jpg")),
+        directory.filePath(QStringLiteral("missing.jpg")),
+        // A real JPEG whose shooting data reads but whose image is cut short.
+        WriteFile(QStringLiteral("cut.jpg"), [] {
+            QFile sample(kSamplePhoto);
+            return sample.open(QIODevice::ReadOnly) ? sample.read(sample.size() / 3) : QByteArray();
+        }()),
+    };
+    for (const QString& path : cases) {
+        messages.clear();
+        ASSERT_TRUE(view->StartPhotoLoad(path)) << path.toStdString();
+        const std::optional<int> code = WaitForLoad();
+        ASSERT_TRUE(code.has_value()) << path.toStdString();
+        EXPECT_LT(*code, 0) << path.toStdString();
+        ASSERT_EQ(messages.size(), 1u) << path.toStdString();
+        EXPECT_EQ(messages[0].text, LoadResString(Ids::kUnusableFile));
+        EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto) << path.toStdString();
+        EXPECT_EQ(view->Preview()->texts.infoLines, linesBefore) << path.toStdString();
+        EXPECT_EQ(view->Preview()->thumbnail.bits, before.bits) << path.toStdString();
+    }
+}
+
+TEST_F(QuilletViewTest, outOfMemoryWarnsThenShowsTheShootingDataWithoutThePhoto)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+    ASSERT_EQ(WaitForLoad(), 1);
+    ASSERT_FALSE(view->Preview()->thumbnail.IsEmpty());
+    view->Preview()->texts.infoLines = {};
+
+    SetDecodeMemoryLimit(1);
+    ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+    const std::optional<int> code = WaitForLoad();
+    SetDecodeMemoryLimit(0);
+    EXPECT_EQ(code, LoadResult::kOutOfMemory);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, LoadResString(Ids::kOutOfMemory));
+    EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(view->Preview()->thumbnail.IsEmpty()) << "no stale photo beside the new data";
+    EXPECT_EQ(view->Preview()->layout.photoWidth, 0);
+    EXPECT_FALSE(view->Preview()->texts.infoLines[0].isEmpty()) << "the label was recomposed";
+}
+
+TEST_F(QuilletViewTest, openCommandOffersThePhotoTypesAndCancelChangesNothing)
+{
+    QString offered;
+    QString answer;
+    view->SetOpenDialogRunner([&](QWidget*, const QString& filter) {
+        offered = filter;
+        return answer;
+    });
+    view->OnCommand(CQuilletView::kCmdOpen);
+    const QStringList filters = offered.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 4) << offered.toStdString();
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("*.jpg *.JPG *.jpeg *.JPEG *.tif *.TIF *.tiff *.TIFF *.psd *.PSD")))
+        << filters[0].toStdString();
+    EXPECT_TRUE(filters[3].startsWith(QStringLiteral("PSD Files (")));
+    EXPECT_FALSE(view->IsLoading());
+    EXPECT_TRUE(view->loadPath.isEmpty());
+
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    answer = kSamplePhoto;
+    view->OnCommand(CQuilletView::kCmdOpen);
+    EXPECT_EQ(WaitForLoad(), 1);
+    EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
+}
+
+TEST_F(QuilletViewTest, aSecondLoadIsRefusedWhileOneRuns)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    const QString other = WriteFile(QStringLiteral("other.jpg"), "x");
+    ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+    EXPECT_FALSE(view->StartPhotoLoad(other));
+    view->OpenDroppedFiles({other});
+    EXPECT_EQ(view->loadPath, kSamplePhoto);
+    ASSERT_EQ(WaitForLoad(), 1);
+    EXPECT_TRUE(messages.empty()) << "the refused file was never loaded";
+    EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
+}
+
+TEST_F(QuilletViewTest, aDropOpensOnlyTheFirstFile)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    const QString bad = WriteFile(QStringLiteral("bad.jpg"), "not a photo");
+    view->OpenDroppedFiles({kSamplePhoto, bad, bad});
+    ASSERT_EQ(WaitForLoad(), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
+    EXPECT_FALSE(view->IsLoading()) << "the other dropped files start nothing";
+}
+
+TEST_F(QuilletViewTest, closingTheFormWhileALoadRunsWaitsForTheLoader)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+    view.reset();
+    EXPECT_FALSE(loaded.has_value()) << "no completion reaches a form that is gone";
+    QCoreApplication::processEvents();
+}
+
+TEST_F(QuilletViewTest, theScaleIsTheSameWhenTheFrameUpdatesTheFormBeforeShowingIt)
+{
+    ASSERT_GT(settings.fitScale, 0.0f);
+    AppSettings early;
+    LoadSettings(early, QStringLiteral("/nonexistent/quillet-test.ini"));
+    CQuilletView hidden(early);
+    hidden.OnInitialUpdate();
+    EXPECT_EQ(early.fitScale, settings.fitScale);
+    EXPECT_EQ(hidden.Preview()->usableHeight, view->Preview()->usableHeight);
+    // The label at the largest zoom just fits under the ruler.
+    const int previewHeight = view->Preview()->height();
+    EXPECT_GT(view->Preview()->usableHeight, MulDiv(previewHeight, 2540, view->logicalDpiY()) * 8 / 10);
+}
+
+TEST_F(QuilletViewTest, titleCommitsCleanTheTextAndRefuseBlankOnes)
+{
+    QLineEdit* edit = view->TitleEdit();
+    const struct { QString typed; QString shown; QString label; } cases[] = {
+        {QStringLiteral("Harbour"), QStringLiteral("Harbour"), QStringLiteral("Harbour")},
+        {QStringLiteral("  "), QStringLiteral("Harbour"), QStringLiteral("Harbour")},
+        {QString(QChar(0x3000)), QStringLiteral("Harbour"), QStringLiteral("Harbour")},
+        {QStringLiteral("Sea\tside"), QStringLiteral("Seaside"), QStringLiteral("Seaside")},
+        {QStringLiteral("\t"), QString(), QString()},
+        {QStringLiteral("Dusk"), QStringLiteral("Dusk"), QStringLiteral("Dusk")},
+        {QString(), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        edit->setText(c.typed);
+        view->CommitTitle();
+        EXPECT_EQ(edit->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(view->Preview()->texts.labelTitle, c.label) << c.typed.toStdString();
+    }
+    // Leaving a field whose text did not change recomposes nothing.
+    view->Preview()->texts.infoLines[0] = QStringLiteral("stale");
+    view->CommitTitle();
+    EXPECT_EQ(view->Preview()->texts.infoLines[0], QStringLiteral("stale"));
+    edit->setText(QStringLiteral("Noon"));
+    view->CommitTitle();
+    EXPECT_NE(view->Preview()->texts.infoLines[0], QStringLiteral("stale"));
+}
+
+TEST_F(QuilletViewTest, enterAndLeavingCommitButSwitchingProgramsDoesNot)
+{
+    QLineEdit* title = view->TitleEdit();
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const auto leave = [](QWidget* target, Qt::FocusReason reason) {
+        QFocusEvent event(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    title->setText(QStringLiteral("Typed"));
+    QApplication::setActiveWindow(nullptr);
+    leave(title, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(view->Preview()->texts.labelTitle, QString()) << "another program took the focus";
+    press(title, Qt::Key_A);
+    EXPECT_EQ(view->Preview()->texts.labelTitle, QString());
+    press(title, Qt::Key_Return);
+    EXPECT_EQ(view->Preview()->texts.labelTitle, QStringLiteral("Typed"));
+    title->setText(QStringLiteral("Again"));
+    leave(title, Qt::MouseFocusReason);
+    EXPECT_EQ(view->Preview()->texts.labelTitle, QStringLiteral("Again"));
+    {
+        // A window of this program taking the focus, as the print dialog does, commits.
+        QWidget dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        title->setText(QStringLiteral("Before printing"));
+        leave(title, Qt::ActiveWindowFocusReason);
+        EXPECT_EQ(view->Preview()->texts.labelTitle, QStringLiteral("Before printing"));
+        QApplication::setActiveWindow(nullptr);
+    }
+
+    QLineEdit* photographer = view->PhotographerEdit();
+    photographer->clear();
+    press(photographer, Qt::Key_Enter);
+    EXPECT_EQ(settings.photographerName, QString()) << "Enter on the keypad commits as Enter";
+
+    QLineEdit* lensField = view->LensBox()->lineEdit();
+    lensField->setText(QStringLiteral("Tele 200"));
+    leave(view->LensBox(), Qt::PopupFocusReason);
+    EXPECT_EQ(settings.currentLensName, QStringLiteral("Exif")) << "the box's own list opening commits nothing";
+    // The box holds the focus for its field.
+    leave(view->LensBox(), Qt::TabFocusReason);
+    EXPECT_EQ(settings.currentLensName, QStringLiteral("Tele 200"));
+    lensField->setText(QStringLiteral("Wide 14"));
+    press(lensField, Qt::Key_Return);
+    EXPECT_EQ(settings.currentLensName, QStringLiteral("Wide 14"));
+}
+
+TEST_F(QuilletViewTest, editCommandsFollowTheFocus)
+{
+    QLineEdit* title = FocusTitle();
+    if (title == nullptr)
+        GTEST_SKIP() << "this platform gives no focus to the test window";
+    title->setText(QStringLiteral("Harbour"));
+    title->setSelection(0, 0);
+    EXPECT_FALSE(view->IsCommandEnabled(CQuilletView::kCmdCopy)) << "nothing selected";
+    EXPECT_TRUE(view->IsCommandEnabled(CQuilletView::kCmdSelectAll));
+    view->OnCommand(CQuilletView::kCmdSelectAll);
+    EXPECT_EQ(title->selectedText(), QStringLiteral("Harbour"));
+    EXPECT_TRUE(view->IsCommandEnabled(CQuilletView::kCmdCut));
+    view->OnCommand(CQuilletView::kCmdCut);
+    EXPECT_EQ(title->text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Harbour"));
+
+    // Undo brings the text back once; Redo swaps back and enables Undo again.
+    EXPECT_TRUE(view->IsCommandEnabled(CQuilletView::kCmdUndo));
+    view->OnCommand(CQuilletView::kCmdUndo);
+    EXPECT_EQ(title->text(), QStringLiteral("Harbour"));
+    EXPECT_FALSE(view->IsCommandEnabled(CQuilletView::kCmdUndo));
+    EXPECT_TRUE(view->IsCommandEnabled(CQuilletView::kCmdRedo));
+    view->OnCommand(CQuilletView::kCmdRedo);
+    EXPECT_EQ(title->text(), QString());
+    EXPECT_FALSE(view->IsCommandEnabled(CQuilletView::kCmdRedo));
+    view->OnCommand(CQuilletView::kCmdPaste);
+    EXPECT_EQ(title->text(), QStringLiteral("Harbour"));
+
+    view->PrintButton()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view->PrintButton());
+    for (const int command : {CQuilletView::kCmdCut, CQuilletView::kCmdCopy, CQuilletView::kCmdClear,
+                              CQuilletView::kCmdPaste, CQuilletView::kCmdSelectAll, CQuilletView::kCmdUndo})
+        EXPECT_FALSE(view->IsCommandEnabled(command)) << command;
+    view->OnCommand(CQuilletView::kCmdClear);
+    EXPECT_EQ(title->text(), QStringLiteral("Harbour")) << "edit commands act only on the text fields";
+}
+
+// The accelerators typed into the fields go through the form's commands: the undone
+// flags follow Ctrl+Z and Ctrl+Y, a disabled command does nothing, and the fields' own
+// undo keys (Ctrl+Shift+Z, undo in the lens box) are not handled behind the form's back.
+TEST_F(QuilletViewTest, editKeysInTheFieldsRunTheFormsCommands)
+{
+    QLineEdit* title = FocusTitle();
+    if (title == nullptr)
+        GTEST_SKIP() << "this platform gives no focus to the test window";
+    title->setText(QStringLiteral("Harbour"));
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        QString typed;
+        QString titleAfter;
+        int titleUndoneAfter;
+    };
+    const QString harbour = QStringLiteral("Harbour");
+    const Step steps[] = {
+        {Qt::ControlModifier, Qt::Key_A, {}, harbour, 0},
+        {Qt::ControlModifier, Qt::Key_X, {}, QString(), 0},
+        {Qt::ControlModifier, Qt::Key_Z, {}, harbour, 1},
+        {Qt::ControlModifier, Qt::Key_Z, {}, harbour, 1}, // Undo is disabled until Redo
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, {}, harbour, 1},
+        // Typing after Undo keeps the flag, and Redo then takes the typing back.
+        {Qt::NoModifier, Qt::Key_End, {}, harbour, 1},
+        {Qt::NoModifier, Qt::Key_Exclam, QStringLiteral("!"), QStringLiteral("Harbour!"), 1},
+        {Qt::ControlModifier, Qt::Key_Y, {}, harbour, 0},
+        {Qt::ControlModifier, Qt::Key_A, {}, harbour, 0},
+        {Qt::ShiftModifier, Qt::Key_Insert, {}, harbour, 0},
+    };
+    for (const Step& step : steps) {
+        QKeyEvent override(QEvent::ShortcutOverride, step.key, step.modifiers, step.typed);
+        override.ignore();
+        QCoreApplication::sendEvent(title, &override);
+        EXPECT_TRUE(override.isAccepted()) << "the frame's shortcut would run it again";
+        QKeyEvent press(QEvent::KeyPress, step.key, step.modifiers, step.typed);
+        QCoreApplication::sendEvent(title, &press);
+        EXPECT_EQ(title->text(), step.titleAfter) << step.key;
+        EXPECT_EQ(view->titleUndone, step.titleUndoneAfter) << step.key;
+    }
+
+    // Undo has no action on the lens box.
+    QWidget* const lensBox = view->LensBox();
+    lensBox->setFocus();
+    view->LensBox()->setEditText(QString());
+    view->LensBox()->lineEdit()->insert(QStringLiteral("Tele"));
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::sendEvent(lensBox, &undo);
+    EXPECT_EQ(view->LensBox()->currentText(), QStringLiteral("Tele"));
+}
+
+TEST_F(QuilletViewTest, preferencesRecomposeTheLabelOnlyAfterOk)
+{
+    for (const bool ok : {false, true}) {
+        view->Preview()->texts.infoLines[0] = QStringLiteral("stale");
+        QTimer::singleShot(0, [ok] {
+            if (auto* dialog = qobject_cast<CPreference*>(QApplication::activeModalWidget()))
+                ok ? dialog->OnOK() : dialog->OnCancel();
+        });
+        view->OnCommand(CQuilletView::kCmdPreferences);
+        EXPECT_EQ(view->Preview()->texts.infoLines[0] == QStringLiteral("stale"), !ok) << ok;
+    }
+}
+
+TEST_F(QuilletViewTest, photographerEnterRemembersEvenAnEmptyNameLeavingDoesNot)
+{
+    QLineEdit* edit = view->PhotographerEdit();
+    EXPECT_EQ(edit->text(), settings.photographerName);
+    EXPECT_EQ(view->Preview()->texts.labelAuthor, settings.photographerName);
+
+    edit->setText(QStringLiteral("Aiko\r\n"));
+    view->CommitPhotographer(CQuilletView::CommitKind::Leave);
+    EXPECT_EQ(edit->text(), QStringLiteral("Aiko"));
+    EXPECT_EQ(settings.photographerName, QStringLiteral("Aiko"));
+
+    edit->clear();
+    view->CommitPhotographer(CQuilletView::CommitKind::Leave);
+    EXPECT_EQ(view->Preview()->texts.labelAuthor, QString());
+    EXPECT_EQ(settings.photographerName, QStringLiteral("Aiko"));
+
+    edit->setText(QStringLiteral("Ken"));
+    view->CommitPhotographer(CQuilletView::CommitKind::Enter);
+    edit->clear();
+    view->CommitPhotographer(CQuilletView::CommitKind::Enter);
+    EXPECT_EQ(view->Preview()->texts.labelAuthor, QString());
+    EXPECT_EQ(settings.photographerName, QString());
+
+    edit->setText(QStringLiteral("   "));
+    view->CommitPhotographer(CQuilletView::CommitKind::Enter);
+    EXPECT_EQ(edit->text(), QString()) << "a blank name puts the label's name back";
+}
+
+TEST_F(QuilletViewTest, zoomStepsThroughThreeFactorsAndStopsAtBothEnds)
+{
+    ASSERT_GT(settings.fitScale, 0.0f);
+    const float fit = settings.fitScale;
+    const struct { int command; float factor; int step; bool inEnabled; bool outEnabled; } steps[] = {
+        {CQuilletView::kCmdZoomIn, 1.2f, 1, true, true},   {CQuilletView::kCmdZoomIn, 1.4f, 2, false, true},
+        {CQuilletView::kCmdZoomIn, 1.4f, 2, false, true},  {CQuilletView::kCmdZoomOut, 1.2f, 1, true, true},
+        {CQuilletView::kCmdZoomOut, 1.0f, 0, true, false}, {CQuilletView::kCmdZoomOut, 1.0f, 0, true, false},
+    };
+    EXPECT_FALSE(view->IsCommandEnabled(CQuilletView::kCmdZoomOut));
+    for (const auto& s : steps) {
+        ASSERT_TRUE(view->OnCommand(s.command));
+        EXPECT_EQ(settings.zoomFactor, s.factor);
+        EXPECT_EQ(view->zoomStep, s.step);
+        EXPECT_EQ(settings.previewScale, s.step == 0 ? fit : fit * s.factor);
+        EXPECT_EQ(settings.fitScale, fit) << "the fit is fixed once";
+        EXPECT_EQ(view->IsCommandEnabled(CQuilletView::kCmdZoomIn), s.inEnabled) << s.factor;
+        EXPECT_EQ(view->IsCommandEnabled(CQuilletView::kCmdZoomOut), s.outEnabled) << s.factor;
+    }
+}
+
+TEST_F(QuilletViewTest, printGoesThroughTheDialogAndCancelPrintsNothing)
+{
+    const QString pdf = directory.filePath(QStringLiteral("label.pdf"));
+    bool answer = false;
+    std::vector<QPageLayout::Orientation> offered;
+    view->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        offered.push_back(printer.pageLayout().orientation());
+        // The user picks portrait; only the first print of a run presets landscape.
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return answer;
+    });
+    view->OnFilePrint();
+    EXPECT_EQ(view->printCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    answer = true;
+    view->TitleEdit()->setText(QStringLiteral("Harbour"));
+    view->CommitTitle();
+    view->OnCommand(CQuilletView::kCmdPrint);
+    EXPECT_EQ(view->printCount, 2);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    EXPECT_EQ(offered, (std::vector<QPageLayout::Orientation>{QPageLayout::Landscape, QPageLayout::Portrait}));
+
+    // Enter on the focused print button prints as well.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view->PrintButton(), &enter);
+    EXPECT_EQ(view->printCount, 3);
+}
+
+TEST_F(QuilletViewTest, helpOpensThePageBesideTheProgram)
+{
+    QString opened;
+    view->SetHelpOpener([&](const QString& path) {
+        opened = path;
+        return true;
+    });
+    view->OnCommand(CQuilletView::kCmdHelp);
+    EXPECT_TRUE(opened.startsWith(QCoreApplication::applicationDirPath() + u'/')) << opened.toStdString();
+    EXPECT_TRUE(opened.endsWith(QStringLiteral(".htm")));
+}
+
+TEST_F(QuilletViewTest, theFormShowsTheDarkFormAndThePreviewWithItsLabel)
+{
+    if (HaveSample()) {
+        ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+        ASSERT_EQ(WaitForLoad(), 1);
+    }
+    view->TitleEdit()->setText(QStringLiteral("Harbour"));
+    view->CommitTitle();
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(directory.filePath(QStringLiteral("form.png")));
+    if (const QByteArray keep = qgetenv("QUILLET_VIEW_SCREENSHOT"); !keep.isEmpty())
+        image.save(QString::fromLocal8Bit(keep));
+
+    const QRect preview = view->Preview()->geometry();
+    ASSERT_TRUE(QRect(QPoint(0, 0), image.size()).contains(preview));
+    int labelFill = 0;
+    int background = 0;
+    for (int y = preview.top(); y <= preview.bottom(); ++y)
+        for (int x = preview.left(); x <= preview.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            labelFill += pixel == qRgb(252, 252, 252);
+            background += pixel == qRgb(82, 82, 82);
+        }
+    EXPECT_GT(labelFill, preview.width() * preview.height() / 20) << "the label's strip shows";
+    EXPECT_GT(background, preview.width() * preview.height() / 20) << "the dark view shows round it";
+    // Below the preview: the form's own colour and the panels'.
+    EXPECT_EQ(image.pixel(2, image.height() - 2), qRgb(82, 82, 82));
+    const QRect panel = view->PhotographerEdit()->geometry();
+    EXPECT_EQ(image.pixel(panel.left() - 3, panel.center().y()), qRgb(76, 76, 76));
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The preview scroll view: which commands it passes on to its form, when the zoom
+// commands are enabled, and how its scroll range follows the label.
+
+#include "ui/SubScrollView.h"
+
+#include "settings/AppSettings.h"
+#include "label/LabelGeometry.h"
+#include "support/QtTestApplication.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+struct RecordingHost final : CPreviewHost
+{
+    RecordingHost() = default;
+    RecordingHost(const RecordingHost&) = delete;
+    RecordingHost& operator=(const RecordingHost&) = delete;
+    virtual ~RecordingHost() = default;
+    bool OnCommand(int command) override
+    {
+        received.push_back(command);
+        return true;
+    }
+    const ShootingInfo& LabelFields() const override { return fields; }
+
+    std::vector<int> received;
+    ShootingInfo fields;
+};
+
+AppSettings PreviewSettings()
+{
+    AppSettings settings;
+    settings.zoomFactor = 1.0f;
+    settings.unitMm = 1;
+    settings.fontWeight = 400;
+    settings.fontFaceName = QStringLiteral("ＭＳ ゴシック");
+    return settings;
+}
+
+TEST(SubScrollView, passesOnlyTheFileViewSettingsAndHelpCommandsToItsForm)
+{
+    AppSettings settings = PreviewSettings();
+    CSubScrollView view(settings);
+    RecordingHost host;
+    EXPECT_FALSE(view.OnCommand(57601)) << "without a form nothing can be forwarded";
+    view.SetFormView(&host);
+    const struct { int command; bool forwarded; } cases[] = {
+        {57601, true}, {57607, true}, {57602, true}, {32773, true}, {32774, true}, {32775, true}, {32776, true},
+        {57643, false}, {57637, false}, {32772, false},
+    };
+    for (const auto& c : cases) {
+        host.received.clear();
+        EXPECT_EQ(view.OnCommand(c.command), c.forwarded) << c.command;
+        EXPECT_EQ(host.received, c.forwarded ? std::vector<int>{c.command} : std::vector<int>{}) << c.command;
+    }
+}
+
+TEST(SubScrollView, zoomCommandsAreEnabledByExactFactor)
+{
+    const struct { float factor; bool in; bool out; } cases[] = {
+        {1.0f, true, false}, {1.2f, true, true}, {1.4f, false, true}, {1.3f, true, false}, {1.4000001f, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CSubScrollView::IsZoomInEnabled(c.factor), c.in) << c.factor;
+        EXPECT_EQ(CSubScrollView::IsZoomOutEnabled(c.factor), c.out) << c.factor;
+    }
+}
+
+TEST(SubScrollView, photoTakesTheOrientationOfTheFormsFields)
+{
+    AppSettings settings = PreviewSettings();
+    CSubScrollView view(settings);
+    view.thumbnail.thumbnailWidth = 40;
+    view.thumbnail.thumbnailHeight = 30;
+    EXPECT_EQ(view.Photo().orientationKnown, 0);
+    RecordingHost host;
+    host.fields.orientationKnown = 1;
+    host.fields.orientation = 6;
+    view.SetFormView(&host);
+    const PhotoShape photo = view.Photo();
+    EXPECT_EQ(photo.thumbnailWidth, 40);
+    EXPECT_EQ(photo.thumbnailHeight, 30);
+    EXPECT_EQ(photo.orientationKnown, 1);
+    EXPECT_EQ(photo.orientation, 6);
+}
+
+TEST(SubScrollView, scrollsSidewaysOverALongLabelAndNeverUpAndDown)
+{
+    AppSettings settings = PreviewSettings();
+    CSubScrollView view(settings);
+    view.resize(500, 160);
+    view.show();
+    ASSERT_TRUE(view.InitialUpdateDone());
+    EXPECT_GT(settings.fitScale, 0.0f);
+    EXPECT_EQ(settings.previewScale, settings.fitScale);
+    EXPECT_GT(view.usableHeight, 0);
+
+    // A short label fits: nothing to scroll.
+    view.RecalcLabelLayout(nullptr);
+    view.grab();
+    const std::int32_t shortWidth = view.scrollWidth;
+    EXPECT_GT(shortWidth, LabelGeometry::kPreviewScrollExtra);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    view.texts.labelTitle = QString(50, u'W');
+    view.texts.infoLines[0] = QString(120, u'M');
+    view.RecalcLabelLayout(nullptr);
+    view.grab();
+    EXPECT_GT(view.scrollWidth, shortWidth);
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    view.ScrollToOriginAndRepaint();
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+}
+
+} // namespace

@@ -1,0 +1,323 @@
+// The application object: where the window opens, one running window per user, and the
+// settings carried from one start to the next.
+
+#include "cli/CommandLine.h"
+#include "ui/MainFrame.h"
+#include "settings/ProfileFile.h"
+#include "ui/QuilletApp.h"
+#include "settings/SettingsStore.h"
+#include "support/QtTestApplication.h"
+#include "ui/QuilletView.h"
+#include "ui/MessageBox.h"
+#include "res/StringTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
+
+struct PlacementCase
+{
+    const char* name;
+    QRect screen;
+    QPoint saved;
+    QSize window;
+    QPoint expected;
+    bool centred;
+};
+
+class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase>
+{
+};
+
+TEST_P(WindowPlacementTest, keepsTheSavedCornerOnlyOnThePrimaryScreen)
+{
+    const PlacementCase& row = GetParam();
+    const WindowPlacement placement = PlaceMainWindow(row.saved, row.screen, row.window);
+    EXPECT_EQ(placement.topLeft, row.expected);
+    EXPECT_EQ(placement.centred, row.centred);
+}
+
+constexpr QRect kScreen(0, 0, 1280, 1024);
+// A primary screen to the right of another one.
+constexpr QRect kRightScreen(1920, 0, 1280, 1024);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WindowPlacementTest,
+    ::testing::Values(
+        PlacementCase{"firstRunDefaults", kScreen, {-1, -1}, {600, 400}, {340, 312}, true},
+        PlacementCase{"draggedOffTheLeft", kScreen, {-5, 100}, {600, 400}, {340, 312}, true},
+        PlacementCase{"aboveTheTop", kScreen, {100, -1}, {600, 400}, {340, 312}, true},
+        PlacementCase{"onAMonitorToTheRight", kScreen, {1281, 100}, {600, 400}, {340, 312}, true},
+        PlacementCase{"belowTheBottom", kScreen, {100, 1025}, {600, 400}, {340, 312}, true},
+        PlacementCase{"leftEdgeAtTheScreenWidth", kScreen, {1280, 100}, {600, 400}, {1280, 100}, false},
+        PlacementCase{"topEdgeAtTheScreenHeight", kScreen, {0, 1024}, {600, 400}, {0, 1024}, false},
+        PlacementCase{"origin", kScreen, {0, 0}, {600, 400}, {0, 0}, false},
+        PlacementCase{"oddRemainderTruncates", kScreen, {-1, -1}, {601, 401}, {339, 311}, true},
+        PlacementCase{"widerThanTheScreenTruncatesTowardZero", kScreen, {-1, -1}, {1283, 1027}, {-1, -1}, true},
+        PlacementCase{"onAPrimaryScreenRightOfAnother", kRightScreen, {2000, 50}, {600, 400}, {2000, 50}, false},
+        PlacementCase{"onTheOtherScreenLeftOfThePrimary", kRightScreen, {100, 50}, {600, 400}, {2260, 312}, true}),
+    [](const ::testing::TestParamInfo<PlacementCase>& row) { return std::string(row.param.name); });
+
+// Runs the event loop until `done` holds or a generous deadline has passed; the deadline
+// only keeps a broken build from hanging, nothing here is timed.
+bool ProcessEventsUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Counts the knocks a guard hears.
+struct KnockCounter
+{
+    explicit KnockCounter(SingleInstanceGuard& guard)
+    {
+        QObject::connect(&guard, &SingleInstanceGuard::activationRequested, [this] { ++count; });
+    }
+    int count = 0;
+};
+
+QString UniqueKey()
+{
+    return QStringLiteral("quillet-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+TEST(SingleInstance, aLaterClaimReachesTheFirstAndFails)
+{
+    const QString key = UniqueKey();
+    SingleInstanceGuard first(key);
+    ASSERT_TRUE(first.Claim());
+    KnockCounter knocks(first);
+
+    SingleInstanceGuard second(key);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return knocks.count > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(knocks.count, 1);
+
+    SingleInstanceGuard other(UniqueKey());
+    EXPECT_TRUE(other.Claim()) << "another key is another program";
+}
+
+TEST(SingleInstance, theKeyIsFreeAgainOnceTheFirstHasEnded)
+{
+    const QString key = UniqueKey();
+    {
+        SingleInstanceGuard first(key);
+        ASSERT_TRUE(first.Claim());
+    }
+    SingleInstanceGuard next(key);
+    EXPECT_TRUE(next.Claim());
+}
+
+TEST(SingleInstance, theKeyLiesInTheUsersOwnFolder)
+{
+    const QString key = InstanceKey(QStringLiteral("Mirolo Quillet"));
+    EXPECT_TRUE(key.endsWith(u"Mirolo Quillet"));
+    const QFileInfo folder(QFileInfo(key).absolutePath());
+    EXPECT_EQ(folder.ownerId(), ::getuid());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+struct ShownBox
+{
+    QString text;
+    MessageIcon icon;
+};
+
+// One start of the window on a profile in a temporary folder, with every message box
+// answered and remembered.
+class ShellRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        profile = dir.filePath(QStringLiteral("quillet.ini"));
+        SetMessageBoxResponder([this](const QString& text, MessageIcon icon, QMessageBox::StandardButtons) {
+            boxes.push_back({text, icon});
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override { SetMessageBoxResponder({}); }
+
+    CQuilletApp::StartOptions Options(const QString& photo = QString()) const
+    {
+        CQuilletApp::StartOptions options;
+        options.photoPath = photo;
+        options.settingsOption = profile;
+        options.instanceKey = key;
+        return options;
+    }
+
+    int CountBoxes(int stringId) const
+    {
+        const QString text = LoadResString(stringId);
+        return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox& b) { return b.text == text; }));
+    }
+
+    QTemporaryDir dir;
+    QString profile;
+    QString key = UniqueKey();
+    std::vector<ShownBox> boxes;
+};
+
+TEST_F(ShellRunTest, firstRunCentresShowsThePrinterNoticeOnceAndSavesAtExit)
+{
+    QPoint firstCorner;
+    {
+        CQuilletApp app;
+        ASSERT_TRUE(app.InitInstance(Options()));
+        EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Mirolo Quillet"));
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isVisible());
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        const QSize size = frame->frameGeometry().size();
+        firstCorner = QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+        EXPECT_EQ(frame->pos(), firstCorner);
+        EXPECT_EQ(QPoint(app.settings.windowLeft, app.settings.windowTop), firstCorner);
+        ASSERT_EQ(CountBoxes(307), 1);
+        EXPECT_EQ(boxes.front().icon, MessageIcon::Information);
+
+        // Where the user leaves the window is what the next start finds.
+        frame->move(150, 60);
+        app.settings.photographerName = QStringLiteral("山田 花子");
+        EXPECT_EQ(app.ExitInstance(), kExitOk);
+    }
+
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xFE", 2)) << "UTF-16 little-endian with its mark";
+    AppSettings saved;
+    LoadSettings(saved, profile);
+    EXPECT_EQ(saved.photographerName, QStringLiteral("山田 花子"));
+    EXPECT_EQ(QPoint(saved.windowLeft, saved.windowTop), QPoint(150, 60));
+
+    // The second start finds the file: no notice, the window where it was left.
+    boxes.clear();
+    saved.windowLeft = 12;
+    saved.windowTop = 34;
+    ASSERT_TRUE(SaveSettings(saved, profile));
+    CQuilletApp again;
+    ASSERT_TRUE(again.InitInstance(Options()));
+    EXPECT_EQ(again.settings.photographerName, QStringLiteral("山田 花子"));
+    EXPECT_EQ(again.MainFrame()->pos(), QPoint(12, 34));
+    EXPECT_EQ(CountBoxes(307), 0);
+    again.ExitInstance();
+}
+
+TEST_F(ShellRunTest, aSecondStartWakesTheFirstAndWritesNothing)
+{
+    SingleInstanceGuard running(key);
+    ASSERT_TRUE(running.Claim());
+    KnockCounter knocks(running);
+
+    CQuilletApp second;
+    EXPECT_FALSE(second.InitInstance(Options(kSamplePhoto)));
+    EXPECT_EQ(second.MainFrame(), nullptr);
+    EXPECT_TRUE(second.profilePath.isEmpty());
+    EXPECT_EQ(second.ExitInstance(), kExitOk);
+    EXPECT_FALSE(QFile::exists(profile));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return knocks.count > 0; }));
+}
+
+TEST_F(ShellRunTest, theRunningWindowComesBackFromTheTaskbar)
+{
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    app.MainFrame()->showMinimized();
+    SingleInstanceGuard later(key);
+    EXPECT_FALSE(later.Claim());
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_TRUE(ProcessEventsUntil([frame] { return !(frame->windowState() & Qt::WindowMinimized); }));
+    EXPECT_TRUE(frame->isVisible());
+    app.ExitInstance();
+}
+
+TEST_F(ShellRunTest, theAboutCommandShowsTheAboutBoxOverTheWindow)
+{
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    QString shownTitle;
+    QWidget* shownParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shownTitle = box->windowTitle();
+            shownParent = box->parentWidget();
+            box->close();
+        }
+    });
+    EXPECT_TRUE(app.MainFrame()->RunCommand(kCmdAppAbout));
+    EXPECT_EQ(shownTitle, QStringLiteral("Mirolo Quilletのバージョン情報"));
+    EXPECT_EQ(shownParent, app.MainFrame());
+    app.ExitInstance();
+}
+
+TEST_F(ShellRunTest, aCommandLineFileThatCannotBeReadEndsTheStart)
+{
+    const QString folder = dir.filePath(QStringLiteral("folder.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& photo : {dir.filePath(QStringLiteral("missing.jpg")), folder}) {
+        SCOPED_TRACE(photo.toStdString());
+        boxes.clear();
+        AppSettings before;
+        before.windowLeft = 150;
+        before.windowTop = 60;
+        ASSERT_TRUE(SaveSettings(before, profile));
+        CQuilletApp app;
+        EXPECT_FALSE(app.InitInstance(Options(photo)));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().text, LoadResString(520).arg(photo));
+        EXPECT_EQ(boxes.front().icon, MessageIcon::Warning);
+        EXPECT_EQ(app.ExitInstance(), kExitUnusable);
+        // The settings just read go back unchanged: a window that never showed has no
+        // corner to remember.
+        AppSettings after;
+        LoadSettings(after, profile);
+        EXPECT_EQ(QPoint(after.windowLeft, after.windowTop), QPoint(150, 60));
+    }
+}
+
+TEST_F(ShellRunTest, aCommandLinePhotoLoadsOnceTheWindowShows)
+{
+    ASSERT_TRUE(QFile::exists(kSamplePhoto)) << "the build makes the sample photo";
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options(kSamplePhoto)));
+    CQuilletView* view = app.MainFrame()->GetActiveView();
+    std::vector<int> results;
+    QObject::connect(view, &CQuilletView::photoLoaded, [&results](int result) { results.push_back(result); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<int>{1});
+    EXPECT_EQ(view->loadPath, kSamplePhoto);
+    EXPECT_EQ(CountBoxes(310), 0);
+    app.ExitInstance();
+}
+
+} // namespace
