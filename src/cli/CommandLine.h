@@ -1,13 +1,12 @@
 #pragma once
 // The program's command-line modes and the option parsing they share.
 
+#include "platform/ExitStatus.h"
+
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUnusable = 1;
-inline constexpr int kExitUsage = 2;
 
 struct CommandLineOptions
 {

@@ -1,7 +1,7 @@
 #include "ui/QuilletApp.h"
 
 #include "ui/AboutDlg.h"
-#include "cli/CommandLine.h"
+#include "platform/ExitStatus.h"
 #include "ui/MainFrame.h"
 #include "settings/SettingsStore.h"
 #include "ui/QuilletView.h"

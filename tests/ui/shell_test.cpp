@@ -1,7 +1,7 @@
 // The application object: where the window opens, one running window per user, and the
 // settings carried from one start to the next.
 
-#include "cli/CommandLine.h"
+#include "platform/ExitStatus.h"
 #include "ui/MainFrame.h"
 #include "settings/ProfileFile.h"
 #include "ui/QuilletApp.h"
