@@ -191,8 +191,11 @@ void BM_ShrinkOnly6000x4000(benchmark::State& state)
     for (std::size_t i = 0; i < pixels.pixels.size(); ++i)
         pixels.pixels[i] = static_cast<std::uint8_t>(i * 31);
     for (auto _ : state) {
+        ThumbnailSink sink(96);
+        sink.Begin(kWidth, kHeight, kWidth, kHeight);
+        sink.TakeRows(0, kHeight, pixels.pixels.data(), std::size_t{kWidth} * 4);
         PhotoThumbnail thumbnail;
-        BuildPhotoThumbnail(pixels, 96, thumbnail);
+        sink.Finish(thumbnail);
         benchmark::DoNotOptimize(thumbnail.bits.data());
     }
 }

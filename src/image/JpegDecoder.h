@@ -1,7 +1,8 @@
 #pragma once
-// JPEG to full-size pixels through libjpeg's standard interface.
+// JPEG through libjpeg, decoded at a reduced size where the thumbnail allows it, rows
+// handed to a sink as they are decoded.
 
-#include "image/PhotoThumbnail.h"
+#include "image/ThumbnailBuilder.h"
 #include "platform/WinResult.h"
 
 #include <cstddef>
@@ -21,9 +22,16 @@ struct JpegSource
 // every scan costs a pass over the whole image, so a stream with more is refused.
 inline constexpr int kMaxJpegScans = 256;
 
-// Decodes the whole image in the library's default output colour space, no scaling.
-// S_OK; E_FAIL for a library error (corrupt, truncated, not a JPEG, tables only), a stream
-// that ends before its last row, too many scans or an unsupported colour layout;
-// E_OUTOFMEMORY when the pixels or the library's buffers do not fit. `message` receives
-// the library's text (or ours) on failure; it is for diagnosis, never shown.
-HRESULT DecodeJpegPixels(const JpegSource& source, DecodedPixels& pixels, std::string* message = nullptr);
+// The reduction the library is asked for: each side divided by 1, 2, 4 or 8, the largest
+// division that keeps the decoded image at least usefulWidth × usefulHeight.
+unsigned ChooseJpegScaleDenominator(std::uint32_t width, std::uint32_t height, std::uint32_t usefulWidth,
+    std::uint32_t usefulHeight);
+
+// Decodes the image into `sink`: grayscale, YCbCr and RGB streams come out as the library
+// converts them, CMYK and YCCK streams as inverted CMYK (Adobe's convention) turned into
+// red, green and blue. S_OK; E_FAIL for a library error (corrupt, truncated, not a JPEG,
+// tables only), a stream cut short inside a scan, too many scans or an unsupported colour
+// layout; E_OUTOFMEMORY when the library's buffers do not fit; or what the sink's Begin
+// returned. `message` receives the library's text (or ours) on failure; it is for
+// diagnosis, never shown.
+HRESULT DecodeJpegRows(const JpegSource& source, PhotoRowSink& sink, std::string* message = nullptr);

@@ -6,18 +6,31 @@
 #include "image/ThumbnailBuilder.h"
 #include "image/TiffDecoder.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 namespace {
 
-// The common end of every decoder: shrink what was decoded, then drop the old thumbnail
-// if memory ran out.
-HRESULT FinishPhotoDecode(HRESULT decoded, const DecodedPixels& pixels, int pixelsPerInch, PhotoThumbnail& thumbnail)
+// The common end of every decoder: the thumbnail the rows were shrunk into replaces the
+// old one, or the old one is dropped if memory ran out.
+HRESULT FinishPhotoDecode(HRESULT decoded, ThumbnailSink& sink, PhotoThumbnail& thumbnail)
 {
-    const HRESULT hr = SUCCEEDED(decoded) ? BuildPhotoThumbnail(pixels, pixelsPerInch, thumbnail) : decoded;
-    if (IsOutOfMemoryResult(hr))
+    if (SUCCEEDED(decoded))
+        sink.Finish(thumbnail);
+    else if (IsOutOfMemoryResult(decoded))
         thumbnail = PhotoThumbnail{};
+    return decoded;
+}
+
+// Decoders that still deliver a whole image hand it to the sink in one piece.
+HRESULT SendWholeImage(HRESULT decoded, const DecodedPixels& pixels, PhotoRowSink& sink)
+{
+    if (FAILED(decoded))
+        return decoded;
+    const HRESULT hr = sink.Begin(pixels.width, pixels.height, pixels.width, pixels.height);
+    if (SUCCEEDED(hr))
+        sink.TakeRows(0, pixels.height, pixels.pixels.data(), std::size_t{pixels.width} * 4);
     return hr;
 }
 
@@ -97,25 +110,26 @@ HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, Ph
     const UniqueFile file = OpenRegularFile(path);
     if (!file)
         return E_FAIL;
-    DecodedPixels pixels;
+    // Large reads: the library asks for a few kilobytes at a time.
+    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 18);
     JpegSource source;
     source.file = file.get();
-    const HRESULT hr = DecodeJpegPixels(source, pixels);
-    return FinishPhotoDecode(hr, pixels, pixelsPerInch, thumbnail);
+    ThumbnailSink sink(pixelsPerInch);
+    return FinishPhotoDecode(DecodeJpegRows(source, sink), sink, thumbnail);
 }
 
 HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
 {
     DecodedPixels pixels;
-    const HRESULT hr = DecodeTiffPixels(path, pixels);
-    return FinishPhotoDecode(hr, pixels, pixelsPerInch, thumbnail);
+    ThumbnailSink sink(pixelsPerInch);
+    return FinishPhotoDecode(SendWholeImage(DecodeTiffPixels(path, pixels), pixels, sink), sink, thumbnail);
 }
 
 HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
 {
     DecodedPixels pixels;
-    const HRESULT hr = ReadPsdImage(path, pixels);
-    return FinishPhotoDecode(hr, pixels, pixelsPerInch, thumbnail);
+    ThumbnailSink sink(pixelsPerInch);
+    return FinishPhotoDecode(SendWholeImage(ReadPsdImage(path, pixels), pixels, sink), sink, thumbnail);
 }
 
 namespace {
@@ -124,27 +138,28 @@ HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::
     PhotoThumbnail& thumbnail)
 {
     DecodedPixels pixels;
+    ThumbnailSink sink(pixelsPerInch);
     HRESULT hr = E_FAIL;
     switch (kind) {
     case PhotoImageKind::Jpeg: {
         JpegSource source;
         source.data = data;
         source.size = size;
-        hr = DecodeJpegPixels(source, pixels);
+        hr = DecodeJpegRows(source, sink);
         break;
     }
     case PhotoImageKind::Tiff:
-        hr = DecodeTiffPixelsFromMemory(data, size, pixels);
+        hr = SendWholeImage(DecodeTiffPixelsFromMemory(data, size, pixels), pixels, sink);
         break;
     case PhotoImageKind::Psd: {
         PsdMemorySource source(data, size);
-        hr = ReadPsdImage(source, pixels);
+        hr = SendWholeImage(ReadPsdImage(source, pixels), pixels, sink);
         break;
     }
     case PhotoImageKind::Unsupported:
         return E_FAIL;
     }
-    return FinishPhotoDecode(hr, pixels, pixelsPerInch, thumbnail);
+    return FinishPhotoDecode(hr, sink, thumbnail);
 }
 
 } // namespace

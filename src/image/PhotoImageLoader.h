@@ -1,6 +1,6 @@
 #pragma once
 // Loading a photo's pixels into the thumbnail: the decoder is chosen by the file name's
-// extension, the whole image decoded, then shrunk.
+// extension, and the rows it decodes are shrunk into the thumbnail as they come.
 
 #include "image/PhotoThumbnail.h"
 #include "platform/WinResult.h"

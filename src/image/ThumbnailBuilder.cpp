@@ -6,44 +6,6 @@
 #include <cerrno>
 #include <limits>
 #include <new>
-#include <vector>
-
-namespace {
-
-// How the source pixels of one axis fall into the target pixels. Positions are measured
-// in units of 1 / (source × target): source pixel s spans [s × target, (s + 1) × target),
-// target pixel t spans [t × source, (t + 1) × source). The overlaps are then exact
-// integers and the weights of every target pixel add up to `source`.
-struct AxisTaps
-{
-    std::vector<std::uint32_t> first;   // first source pixel of each target pixel
-    std::vector<std::uint32_t> start;   // index of its first weight; one extra entry at the end
-    std::vector<std::uint64_t> weights; // the overlaps, source pixel by source pixel
-};
-
-AxisTaps ComputeTaps(std::uint32_t source, std::uint32_t target)
-{
-    AxisTaps taps;
-    taps.first.resize(target);
-    taps.start.resize(std::size_t{target} + 1);
-    taps.weights.reserve(std::size_t{source} + target);
-    for (std::uint32_t t = 0; t < target; ++t) {
-        const std::uint64_t begin = std::uint64_t{t} * source;
-        const std::uint64_t end = begin + source;
-        auto s = static_cast<std::uint32_t>(begin / target);
-        taps.first[t] = s;
-        taps.start[t] = static_cast<std::uint32_t>(taps.weights.size());
-        for (; std::uint64_t{s} * target < end && s < source; ++s) {
-            const std::uint64_t lo = std::max(begin, std::uint64_t{s} * target);
-            const std::uint64_t hi = std::min(end, (std::uint64_t{s} + 1) * target);
-            taps.weights.push_back(hi - lo);
-        }
-    }
-    taps.start[target] = static_cast<std::uint32_t>(taps.weights.size());
-    return taps;
-}
-
-} // namespace
 
 ThumbnailSize ComputeThumbnailSize(std::uint32_t width, std::uint32_t height, int pixelsPerInch)
 {
@@ -55,85 +17,158 @@ ThumbnailSize ComputeThumbnailSize(std::uint32_t width, std::uint32_t height, in
     return size;
 }
 
-void ShrinkPixels(const std::uint8_t* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::uint8_t* target, std::uint32_t targetWidth, std::uint32_t targetHeight)
+// Positions are measured in units of 1 / (source × target): source pixel s spans
+// [s × target, (s + 1) × target), target pixel t spans [t × source, (t + 1) × source). The
+// overlaps are then exact integers and the weights of every target pixel add up to
+// `source` along each axis.
+AreaShrinker::AreaShrinker(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t targetWidth,
+    std::uint32_t targetHeight)
+    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), targetWidth_(targetWidth), targetHeight_(targetHeight)
 {
-    const AxisTaps columns = ComputeTaps(sourceWidth, targetWidth);
-    const std::uint64_t area = std::uint64_t{sourceWidth} * sourceHeight;
-    std::vector<std::uint64_t> rowSums(std::size_t{targetWidth} * 3);
-    std::vector<std::uint64_t> sums(std::size_t{targetWidth} * 3, 0);
-
-    std::uint32_t targetRow = 0;
-    for (std::uint32_t y = 0; y < sourceHeight && targetRow < targetHeight; ++y) {
-        // The source row shrunk horizontally, each column weighted by its overlap.
-        const std::uint8_t* row = source + std::size_t{y} * sourceWidth * 4;
-        for (std::uint32_t t = 0; t < targetWidth; ++t) {
-            const std::uint8_t* p = row + std::size_t{columns.first[t]} * 4;
-            std::uint64_t b = 0;
-            std::uint64_t g = 0;
-            std::uint64_t r = 0;
-            for (std::uint32_t k = columns.start[t]; k < columns.start[t + 1]; ++k, p += 4) {
-                const std::uint64_t w = columns.weights[k];
-                b += w * p[0];
-                g += w * p[1];
-                r += w * p[2];
-            }
-            rowSums[t * 3] = b;
-            rowSums[t * 3 + 1] = g;
-            rowSums[t * 3 + 2] = r;
+    firstColumn_.resize(targetWidth);
+    tapStart_.resize(std::size_t{targetWidth} + 1);
+    weights_.reserve(std::size_t{sourceWidth} + targetWidth);
+    for (std::uint32_t t = 0; t < targetWidth; ++t) {
+        const std::uint64_t begin = std::uint64_t{t} * sourceWidth;
+        const std::uint64_t end = begin + sourceWidth;
+        auto s = static_cast<std::uint32_t>(begin / targetWidth);
+        firstColumn_[t] = s;
+        tapStart_[t] = static_cast<std::uint32_t>(weights_.size());
+        for (; std::uint64_t{s} * targetWidth < end && s < sourceWidth; ++s) {
+            const std::uint64_t lo = std::max(begin, std::uint64_t{s} * targetWidth);
+            const std::uint64_t hi = std::min(end, (std::uint64_t{s} + 1) * targetWidth);
+            // At most one target pixel wide, and target widths fit in 32 bits.
+            weights_.push_back(static_cast<std::uint32_t>(hi - lo));
         }
-        // Hand the row to the target rows it overlaps (one or two when shrinking, several
-        // when a tiny photo is enlarged), emitting each target row once it is covered.
-        std::uint64_t position = std::uint64_t{y} * targetHeight;
-        const std::uint64_t rowEnd = position + targetHeight;
-        while (position < rowEnd && targetRow < targetHeight) {
-            const std::uint64_t targetEnd = (std::uint64_t{targetRow} + 1) * sourceHeight;
-            const std::uint64_t weight = std::min(rowEnd, targetEnd) - position;
-            for (std::size_t i = 0; i < sums.size(); ++i)
-                sums[i] += weight * rowSums[i];
-            position += weight;
-            if (position == targetEnd) {
-                std::uint8_t* out = target + std::size_t{targetRow} * targetWidth * 4;
-                for (std::uint32_t t = 0; t < targetWidth; ++t) {
-                    for (int c = 0; c < 3; ++c)
-                        out[t * 4 + c] = static_cast<std::uint8_t>((sums[t * 3 + c] + area / 2) / area);
-                    out[t * 4 + 3] = 255;
+    }
+    tapStart_[targetWidth] = static_cast<std::uint32_t>(weights_.size());
+    sums_.assign(std::size_t{targetWidth} * targetHeight * 3, 0);
+}
+
+std::uint64_t AreaShrinker::FootprintBytes(std::uint32_t sourceWidth, std::uint32_t targetWidth, std::uint32_t targetHeight)
+{
+    // The tables and the sums.
+    return (std::uint64_t{sourceWidth} + 3 * std::uint64_t{targetWidth}) * 4 + std::uint64_t{targetWidth} * targetHeight * 3 * 8;
+}
+
+void AreaShrinker::AddRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride)
+{
+    // The horizontal sums of a row are made in pieces of this many target columns, on the
+    // stack: nothing is allocated while rows arrive.
+    constexpr std::uint32_t kPiece = 256;
+    std::uint64_t rowSums[kPiece * 3];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t y = first + i;
+        if (y >= sourceHeight_)
+            return;
+        const std::uint8_t* row = pixels + i * stride;
+        for (std::uint32_t piece = 0; piece < targetWidth_; piece += kPiece) {
+            const std::uint32_t end = std::min(targetWidth_, piece + kPiece);
+            // The source row shrunk horizontally, each column weighted by its overlap.
+            for (std::uint32_t t = piece; t < end; ++t) {
+                const std::uint8_t* p = row + std::size_t{firstColumn_[t]} * 4;
+                std::uint64_t b = 0;
+                std::uint64_t g = 0;
+                std::uint64_t r = 0;
+                for (std::uint32_t k = tapStart_[t]; k < tapStart_[t + 1]; ++k, p += 4) {
+                    const std::uint64_t w = weights_[k];
+                    b += w * p[0];
+                    g += w * p[1];
+                    r += w * p[2];
                 }
-                std::fill(sums.begin(), sums.end(), 0);
+                std::uint64_t* out = rowSums + (t - piece) * 3;
+                out[0] = b;
+                out[1] = g;
+                out[2] = r;
+            }
+            // Handed to the target rows it overlaps: one or two when shrinking, several
+            // when a tiny photo is enlarged.
+            const std::size_t values = std::size_t{end - piece} * 3;
+            std::uint64_t position = std::uint64_t{y} * targetHeight_;
+            const std::uint64_t rowEnd = position + targetHeight_;
+            auto targetRow = static_cast<std::uint32_t>(position / sourceHeight_);
+            const std::lock_guard<std::mutex> lock(sumsLock_);
+            while (position < rowEnd && targetRow < targetHeight_) {
+                const std::uint64_t targetEnd = (std::uint64_t{targetRow} + 1) * sourceHeight_;
+                const std::uint64_t weight = std::min(rowEnd, targetEnd) - position;
+                std::uint64_t* sums = sums_.data() + (std::size_t{targetRow} * targetWidth_ + piece) * 3;
+                for (std::size_t k = 0; k < values; ++k)
+                    sums[k] += weight * rowSums[k];
+                position += weight;
                 ++targetRow;
             }
         }
     }
 }
 
-HRESULT BuildPhotoThumbnail(const DecodedPixels& pixels, int pixelsPerInch, PhotoThumbnail& thumbnail)
+void AreaShrinker::Finish(std::uint8_t* target) const
 {
-    const auto expected = CheckedProduct(pixels.width, pixels.height, 4);
-    if (pixels.width == 0 || pixels.height == 0 || !expected || pixels.pixels.size() != *expected)
+    const std::uint64_t area = std::uint64_t{sourceWidth_} * sourceHeight_;
+    for (std::size_t i = 0, n = std::size_t{targetWidth_} * targetHeight_; i < n; ++i) {
+        for (std::size_t c = 0; c < 3; ++c)
+            target[i * 4 + c] = static_cast<std::uint8_t>((sums_[i * 3 + c] + area / 2) / area);
+        target[i * 4 + 3] = 255;
+    }
+}
+
+void ThumbnailSink::SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
+    std::uint32_t& usefulHeight) const
+{
+    const ThumbnailSize size = ComputeThumbnailSize(width, height, pixelsPerInch_);
+    const auto scaled = [](std::int64_t side, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(side * kThumbnailOversample, 1, limit));
+    };
+    usefulWidth = scaled(size.width, width);
+    usefulHeight = scaled(size.height, height);
+}
+
+HRESULT ThumbnailSink::Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
+    std::uint32_t rowCount)
+{
+    if (photoWidth == 0 || photoHeight == 0 || rowWidth == 0 || rowCount == 0)
         return E_FAIL;
-    const ThumbnailSize size = ComputeThumbnailSize(pixels.width, pixels.height, pixelsPerInch);
+    const ThumbnailSize size = ComputeThumbnailSize(photoWidth, photoHeight, pixelsPerInch_);
     if (size.height <= 0)
         return E_FAIL;
 
     // The thumbnail must fit as well: a panorama one pixel high would ask for a bitmap far
     // wider than any screen. The system would refuse such a bitmap for want of memory.
     const auto bytes = CheckedProduct(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height), 4);
-    if (size.width > std::numeric_limits<std::int32_t>::max() || !bytes || !FitsInMemory(*bytes))
+    if (size.width > std::numeric_limits<std::int32_t>::max() || size.height > std::numeric_limits<std::int32_t>::max()
+        || !bytes || !FitsInMemory(*bytes))
         return HRESULT_FROM_WIN32(Win32ErrorFromErrno(ENOMEM));
 
-    PhotoThumbnail fresh;
-    fresh.thumbnailWidth = static_cast<std::int32_t>(size.width);
-    fresh.thumbnailHeight = static_cast<std::int32_t>(size.height);
-    if (size.width > 0) {
-        // The thumbnail and the shrink's small tables of weights.
-        try {
-            fresh.bits.resize(static_cast<std::size_t>(*bytes));
-            ShrinkPixels(pixels.pixels.data(), pixels.width, pixels.height, fresh.bits.data(),
-                static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height));
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+    fresh_ = PhotoThumbnail{};
+    fresh_.thumbnailWidth = static_cast<std::int32_t>(size.width);
+    fresh_.thumbnailHeight = static_cast<std::int32_t>(size.height);
+    if (size.width == 0)
+        return S_OK;
+    const auto width = static_cast<std::uint32_t>(size.width);
+    const auto height = static_cast<std::uint32_t>(size.height);
+    if (!FitsInMemory(*bytes + AreaShrinker::FootprintBytes(rowWidth, width, height)))
+        return E_OUTOFMEMORY;
+    try {
+        bits_.resize(static_cast<std::size_t>(*bytes));
+        shrinker_ = std::make_unique<AreaShrinker>(rowWidth, rowCount, width, height);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    thumbnail = std::move(fresh);
     return S_OK;
+}
+
+void ThumbnailSink::TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride)
+{
+    if (shrinker_)
+        shrinker_->AddRows(first, count, pixels, stride);
+}
+
+void ThumbnailSink::Finish(PhotoThumbnail& thumbnail)
+{
+    if (shrinker_) {
+        shrinker_->Finish(bits_.data());
+        fresh_.bits = std::move(bits_);
+        shrinker_.reset();
+    }
+    thumbnail = std::move(fresh_);
+    fresh_ = PhotoThumbnail{};
 }

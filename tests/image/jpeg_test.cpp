@@ -1,19 +1,25 @@
 // JPEG decoding: colour layouts, damaged and hostile streams.
 
+#include "FullSizeReference.h"
 #include "ImageFixtures.h"
 
 #include "image/JpegDecoder.h"
+#include "image/PhotoImageLoader.h"
 
 #include <cstdlib>
 
 namespace {
 
+// The decoder's rows at full size.
 HRESULT Decode(const Bytes& bytes, DecodedPixels& pixels, std::string* message = nullptr)
 {
     JpegSource source;
     source.data = bytes.data();
     source.size = bytes.size();
-    return DecodeJpegPixels(source, pixels, message);
+    FullSizeSink sink;
+    const HRESULT hr = DecodeJpegRows(source, sink, message);
+    pixels = std::move(sink.pixels);
+    return hr;
 }
 
 void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected, int tolerance, const std::string& what)
@@ -31,7 +37,7 @@ struct LayoutCase
     std::vector<int> expected; // blue, green, red, alpha after decoding
 };
 
-TEST(DecodeJpegPixels, convertsGrayRgbAndInvertedCmyk)
+TEST(DecodeJpegRows, convertsGrayRgbAndInvertedCmyk)
 {
     const LayoutCase cases[] = {
         {"gray", {77}, JCS_GRAYSCALE, {77, 77, 77, 255}},
@@ -51,7 +57,7 @@ TEST(DecodeJpegPixels, convertsGrayRgbAndInvertedCmyk)
     }
 }
 
-TEST(DecodeJpegPixels, keepsTheRowsInOrder)
+TEST(DecodeJpegRows, keepsTheRowsInOrder)
 {
     // Top half dark, bottom half light, through a progressive stream as well.
     for (bool progressive : {false, true}) {
@@ -70,7 +76,7 @@ TEST(DecodeJpegPixels, keepsTheRowsInOrder)
     }
 }
 
-TEST(DecodeJpegPixels, refusesOtherLayoutsWithTheLibraryTextKept)
+TEST(DecodeJpegRows, refusesOtherLayoutsWithTheLibraryTextKept)
 {
     for (int components : {2}) {
         DecodedPixels pixels;
@@ -100,7 +106,7 @@ Bytes TablesOnly()
     return bytes;
 }
 
-TEST(DecodeJpegPixels, everyTruncationAndDamageFails)
+TEST(DecodeJpegRows, everyTruncationAndDamageFails)
 {
     const Bytes good = SolidJpeg(32, 24, {10, 200, 90}, JCS_RGB);
     // Cut anywhere before the end of the last scan, the photo is incomplete.
@@ -132,7 +138,7 @@ std::vector<std::size_t> FindMarkers(const Bytes& bytes, std::uint8_t code)
     return found;
 }
 
-TEST(DecodeJpegPixels, hostileHeadersEndQuickly)
+TEST(DecodeJpegRows, hostileHeadersEndQuickly)
 {
     // A header that claims 65500 × 65500 pixels in a file of a kilobyte.
     for (bool progressive : {false, true}) {
@@ -172,6 +178,93 @@ TEST(DecodeJpegPixels, hostileHeadersEndQuickly)
     DecodedPixels pixels;
     std::string message;
     EXPECT_EQ(Decode(hostile, pixels, &message), E_FAIL);
+    EXPECT_EQ(message, "Too many scans in the JPEG stream.");
+}
+
+// A photo large enough to be decoded at one eighth for its thumbnail (4096 / 8 = 512 and
+// 2736 / 8 = 342, at least three times 170 × 114), with texture, so that every scan
+// carries data.
+Bytes LargePhoto(bool progressive)
+{
+    JpegLayout layout;
+    layout.width = 4096;
+    layout.height = 2736;
+    layout.progressive = progressive;
+    layout.quality = 90;
+    layout.samples.resize(std::size_t{4096} * 2736 * 3);
+    for (std::size_t y = 0, i = 0; y < 2736; ++y) {
+        for (std::size_t x = 0; x < 4096; ++x) {
+            layout.samples[i++] = static_cast<std::uint8_t>(x / 16 + ((x * y) % 7) * 9);
+            layout.samples[i++] = static_cast<std::uint8_t>(y / 11 + ((x ^ y) & 31));
+            layout.samples[i++] = static_cast<std::uint8_t>((x + y) / 27 + ((x / 3 + y / 5) % 13) * 5);
+        }
+    }
+    return WriteJpeg(layout);
+}
+
+HRESULT Thumbnail(const Bytes& bytes, PhotoThumbnail& thumbnail)
+{
+    return DecodePhotoFromMemory(PhotoImageKind::Jpeg, bytes.data(), bytes.size(), 96, thumbnail);
+}
+
+TEST(DecodeJpegRows, aLargePhotoAtOneEighthStaysWithinTheToleranceOfTheFullSizePath)
+{
+    for (bool progressive : {false, true}) {
+        const Bytes photo = LargePhoto(progressive);
+        DecodedPixels pixels;
+        ASSERT_EQ(reference::DecodeJpegFullSize(photo.data(), photo.size(), pixels), S_OK);
+        PhotoThumbnail expected;
+        ASSERT_EQ(BuildPhotoThumbnail(pixels, 96, expected), S_OK);
+        PhotoThumbnail actual;
+        ASSERT_EQ(Thumbnail(photo, actual), S_OK) << progressive;
+        ASSERT_EQ(actual.thumbnailWidth, 170);
+        ASSERT_EQ(actual.bits.size(), expected.bits.size());
+        const ThumbnailDifference d = CompareThumbnails(actual, expected);
+        EXPECT_LE(d.max, kMaxThumbnailDifference) << progressive;
+        EXPECT_LT(d.mean, kMaxMeanThumbnailDifference) << progressive;
+    }
+}
+
+TEST(DecodeJpegRows, aProgressivePhotoReadOnlyToItsBlockMeansIsStillCheckedToItsEnd)
+{
+    // Only the first scans are decoded at one eighth; the rest must still be whole.
+    const Bytes photo = LargePhoto(true);
+    const auto scans = FindMarkers(photo, 0xDA);
+    ASSERT_GE(scans.size(), 6u);
+    const auto tables = FindMarkers(photo, 0xC4);
+    ASSERT_FALSE(tables.empty());
+    PhotoThumbnail thumbnail;
+    EXPECT_EQ(Thumbnail(photo, thumbnail), S_OK);
+    EXPECT_EQ(Thumbnail(Bytes(photo.begin(), photo.end() - 2), thumbnail), S_OK) << "without its end marker";
+
+    const struct
+    {
+        const char* name;
+        std::size_t cut;
+    } cuts[] = {
+        {"inside the first scan", scans[0] + 40},
+        {"inside the last scan", (scans.back() + photo.size()) / 2},
+        {"inside a later scan's header", scans[4] + 5},
+        {"inside a table segment", tables.back() + 6},
+        {"inside the first marker", 1},
+    };
+    for (const auto& c : cuts) {
+        PhotoThumbnail cutThumbnail;
+        EXPECT_EQ(Thumbnail(Bytes(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(c.cut)), cutThumbnail), E_FAIL)
+            << c.name;
+    }
+
+    // Its last scan repeated until the stream holds more than we accept.
+    Bytes hostile(photo.begin(), photo.end() - 2);
+    const Bytes last(photo.begin() + static_cast<std::ptrdiff_t>(scans.back()), photo.end() - 2);
+    for (int i = 0; i < kMaxJpegScans; ++i)
+        hostile.insert(hostile.end(), last.begin(), last.end());
+    std::string message;
+    JpegSource source;
+    source.data = hostile.data();
+    source.size = hostile.size();
+    ThumbnailSink sink(96);
+    EXPECT_EQ(DecodeJpegRows(source, sink, &message), E_FAIL);
     EXPECT_EQ(message, "Too many scans in the JPEG stream.");
 }
 

@@ -1,5 +1,6 @@
 // The shrinking step shared by the three decoders, and the choice of decoder.
 
+#include "FullSizeReference.h"
 #include "ImageFixtures.h"
 
 #include "image/MemoryGuard.h"

@@ -1,0 +1,191 @@
+#pragma once
+// The full-size path the program no longer takes, kept as the reference the streaming
+// decoders are compared with: the whole image decoded at full size into one buffer, then
+// shrunk in one piece. Also a sink that collects the product decoders' rows at full size,
+// so that their colour conversions can be checked pixel by pixel.
+
+#include "image/MemoryGuard.h"
+#include "image/ThumbnailBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+// At a reduced size every decoded pixel is the mean of a block of the photo, and the
+// thumbnail averages those means; the two shrinks differ only where a thumbnail pixel's
+// edge cuts a block, and by what the library rounds. Against the full-size path the worst
+// single channel of a thumbnail may differ by this many levels ...
+inline constexpr int kMaxThumbnailDifference = 24;
+// ... and the mean difference over all its channels stays below this.
+inline constexpr double kMaxMeanThumbnailDifference = 1.0;
+
+struct ThumbnailDifference
+{
+    int max = 0;
+    double mean = 0.0;
+};
+
+inline ThumbnailDifference CompareThumbnails(const PhotoThumbnail& a, const PhotoThumbnail& b)
+{
+    ThumbnailDifference d;
+    std::uint64_t total = 0;
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i < a.bits.size() && i < b.bits.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const int diff = std::abs(int{a.bits[i]} - int{b.bits[i]});
+        d.max = std::max(d.max, diff);
+        total += static_cast<std::uint64_t>(diff);
+        ++count;
+    }
+    d.mean = count ? static_cast<double>(total) / static_cast<double>(count) : 0.0;
+    return d;
+}
+
+// Collects the rows at the photo's full size.
+class FullSizeSink final : public PhotoRowSink
+{
+public:
+    DecodedPixels pixels;
+
+    void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
+        std::uint32_t& usefulHeight) const override
+    {
+        usefulWidth = width;
+        usefulHeight = height;
+    }
+    HRESULT Begin(std::uint32_t, std::uint32_t, std::uint32_t rowWidth, std::uint32_t rowCount) override
+    {
+        return AllocateDecodedPixels(pixels, rowWidth, rowCount, true);
+    }
+    void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* rows, std::size_t stride) override
+    {
+        const std::size_t rowBytes = std::size_t{pixels.width} * 4;
+        for (std::uint32_t i = 0; i < count && first + i < pixels.height; ++i)
+            std::memcpy(pixels.pixels.data() + (first + i) * rowBytes, rows + i * stride, rowBytes);
+    }
+};
+
+// The whole image handed to the thumbnail's sink in one piece: the shrinking step as it
+// was before the decoders streamed.
+inline HRESULT BuildPhotoThumbnail(const DecodedPixels& pixels, int pixelsPerInch, PhotoThumbnail& thumbnail)
+{
+    const auto expected = CheckedProduct(pixels.width, pixels.height, 4);
+    if (pixels.width == 0 || pixels.height == 0 || !expected || pixels.pixels.size() != *expected)
+        return E_FAIL;
+    ThumbnailSink sink(pixelsPerInch);
+    const HRESULT hr = sink.Begin(pixels.width, pixels.height, pixels.width, pixels.height);
+    if (FAILED(hr))
+        return hr;
+    sink.TakeRows(0, pixels.height, pixels.pixels.data(), std::size_t{pixels.width} * 4);
+    sink.Finish(thumbnail);
+    return S_OK;
+}
+
+inline void ShrinkPixels(const std::uint8_t* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
+    std::uint8_t* target, std::uint32_t targetWidth, std::uint32_t targetHeight)
+{
+    AreaShrinker shrinker(sourceWidth, sourceHeight, targetWidth, targetHeight);
+    shrinker.AddRows(0, sourceHeight, source, std::size_t{sourceWidth} * 4);
+    shrinker.Finish(target);
+}
+
+namespace reference {
+
+struct JpegError
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] inline void LeaveOnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
+// The library's defaults throughout (no scaling, its own output colour space), every row
+// converted into a full-size buffer.
+inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    JpegError error;
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = LeaveOnError;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return E_FAIL;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    const int components = cinfo.out_color_components;
+    if (!(components == 1 || components == 3 || (components == 4 && cinfo.out_color_space == JCS_CMYK))
+        || AllocateDecodedPixels(pixels, cinfo.output_width, cinfo.output_height, false) != S_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return E_FAIL;
+    }
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+        cinfo.output_width * static_cast<JDIMENSION>(components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        std::uint8_t* out = pixels.pixels.data() + std::size_t{cinfo.output_scanline} * cinfo.output_width * 4;
+        jpeg_read_scanlines(&cinfo, row, 1);
+        const JSAMPLE* in = row[0];
+        for (JDIMENSION x = 0; x < cinfo.output_width; ++x, in += components, out += 4) {
+            if (components == 1) {
+                out[0] = out[1] = out[2] = in[0];
+            } else if (components == 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            } else {
+                const float k = 255.0f - static_cast<float>(in[3]);
+                for (int c = 0; c < 3; ++c) {
+                    float v = std::trunc((255.0f - static_cast<float>(in[c])) / 255.0f * (255.0f - k) + k);
+                    out[2 - c] = static_cast<std::uint8_t>(255.0f - std::clamp(v, 0.0f, 255.0f));
+                }
+            }
+            out[3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return S_OK;
+}
+
+// The library's whole-image RGBA read, rows as stored, red and blue exchanged.
+inline HRESULT DecodeTiffFullSize(const std::filesystem::path& path, DecodedPixels& pixels)
+{
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "rm");
+    if (!tif)
+        return E_FAIL;
+    std::uint32_t width = 0;
+    std::uint32_t length = 0;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    HRESULT hr = AllocateDecodedPixels(pixels, width, length, true);
+    if (SUCCEEDED(hr)
+        && !TIFFReadRGBAImageOriented(tif, width, length, reinterpret_cast<std::uint32_t*>(pixels.pixels.data()), orientation, 0))
+        hr = E_FAIL;
+    TIFFClose(tif);
+    if (FAILED(hr))
+        return hr;
+    for (std::size_t i = 0; i < pixels.pixels.size(); i += 4)
+        std::swap(pixels.pixels[i], pixels.pixels[i + 2]);
+    return S_OK;
+}
+
+} // namespace reference
