@@ -5,14 +5,14 @@
 #
 #   bench/compare.sh [QUILLET] [ROUNDS]
 #
-# QUILLET defaults to build/default/src/app/quillet, ROUNDS to 9. The photos are made on
+# QUILLET defaults to build/default/src/quillet, ROUNDS to 9. The photos are made on
 # the first run with ImageMagick's plasma fractal into $QUILLET_COMPARE_DIR (default
 # /tmp/quillet-compare) and kept there for later runs; nothing large is ever committed.
 # Set QUILLET_COMPARE_SIZES to a subset of "6 24 45 100" to make and measure fewer.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-quillet=${1:-$here/build/default/src/app/quillet}
+quillet=${1:-$here/build/default/src/quillet}
 rounds=${2:-9}
 dir=${QUILLET_COMPARE_DIR:-/tmp/quillet-compare}
 sizes=${QUILLET_COMPARE_SIZES:-6 24 45 100}
