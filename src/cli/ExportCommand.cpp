@@ -5,6 +5,7 @@
 #include "cli/JsonText.h"
 #include "loader/PhotoLoader.h"
 #include "settings/SettingsStore.h"
+#include "draw/DarkPalette.h"
 #include "draw/LabelPreview.h"
 #include "draw/LabelLayout.h"
 #include "draw/LabelPrinting.h"
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <functional>
@@ -55,7 +57,7 @@ bool ParseZoom(const QString& text, float& zoom)
 {
     bool ok = false;
     const float value = text.toFloat(&ok);
-    if (!ok || (value != 1.0f && value != 1.2f && value != 1.4f))
+    if (!ok || std::find(kZoomSteps.begin(), kZoomSteps.end(), value) == kZoomSteps.end())
         return false;
     zoom = value;
     return true;
@@ -75,7 +77,7 @@ QSize PreviewClientSize(QPaintDevice& device)
 {
     LogFont dialogFont;
     dialogFont.height = -MulDiv(kDialogFontPoints, kExportPixelsPerInch, 72);
-    dialogFont.faceName = QStringLiteral("Meiryo UI");
+    dialogFont.faceName = kDialogFace.toString();
     const std::optional<QFont> font = RealizeFont(dialogFont, device, DeviceMapping::For(device, MapMode::Text));
     const DialogBaseUnits base = font ? MeasureDialogBaseUnits(*font, device) : DialogBaseUnits{7, 15};
     return DialogUnitsToPixels(kPreviewDialogUnits, base).size();

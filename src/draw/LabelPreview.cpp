@@ -19,7 +19,7 @@ LogFont RulerFont(std::int32_t height)
     LogFont font;
     font.height = height;
     font.weight = 0;
-    font.faceName = QStringLiteral("Meiryo UI");
+    font.faceName = kDialogFace.toString();
     return font;
 }
 

@@ -8,6 +8,7 @@
 #include "draw/LabelLayout.h"
 #include "label/LabelPlan.h"
 #include "label/LabelTexts.h"
+#include "draw/DarkPalette.h"
 
 #include <QColor>
 #include <QPoint>
@@ -17,10 +18,10 @@ class QPainter;
 class QPaintDevice;
 
 namespace PreviewColors {
-inline const QColor kBackground{82, 82, 82};
-inline const QColor kLabelFill{252, 252, 252};
-inline const QColor kLabelOutline{255, 255, 255};
-inline const QColor kRuler{230, 230, 230};
+inline constexpr QColor kBackground = DarkPalette::kBackground;
+inline constexpr QColor kLabelFill{252, 252, 252};
+inline constexpr QColor kLabelOutline{255, 255, 255};
+inline constexpr QColor kRuler = DarkPalette::kText;
 } // namespace PreviewColors
 
 // The preview's scale from its window, once: sets fitScale and previewScale of

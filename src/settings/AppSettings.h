@@ -13,6 +13,8 @@
 inline constexpr int kLensSlotCount = 19; // slot 0 is always "Exif"
 inline constexpr int kMaxPhotographerLength = 50;
 inline constexpr int kMaxLensNameLength = 60;
+// The three zoom factors of the preview, smallest first; a factor is one of them exactly.
+inline constexpr std::array<float, 3> kZoomSteps = {1.0f, 1.2f, 1.4f};
 
 struct AppSettings
 {

@@ -31,7 +31,6 @@ constexpr QStringView kDefaultFamily = u"ＭＳ ゴシック";
 constexpr std::int32_t kRegularWeight = 400;
 constexpr std::int32_t kBoldWeight = 700;
 constexpr std::int32_t kItalicOn = 255;
-constexpr float kZoomSteps[] = {1.0f, 1.2f, 1.4f};
 
 struct ShowFlagKey
 {

@@ -1,5 +1,6 @@
 #include "ui/AboutDlg.h"
 
+#include "draw/DarkPalette.h"
 #include "ui/DialogUnits.h"
 
 #include <QApplication>
@@ -30,9 +31,9 @@ QPixmap ProgramIcon(const QSize& size)
     QPainter painter(&pixmap);
     const int w = size.width();
     const int h = size.height();
-    painter.fillRect(QRect(0, h / 4, w, h / 2), QColor(82, 82, 82));
-    painter.fillRect(QRect(w / 8, h / 4 + 2, w / 3, h / 2 - 4), QColor(145, 145, 145));
-    painter.fillRect(QRect(w / 2, h / 2 - 1, w / 2 - 2, 2), QColor(230, 230, 230));
+    painter.fillRect(QRect(0, h / 4, w, h / 2), DarkPalette::kBackground);
+    painter.fillRect(QRect(w / 8, h / 4 + 2, w / 3, h / 2 - 4), DarkPalette::kField);
+    painter.fillRect(QRect(w / 2, h / 2 - 1, w / 2 - 2, 2), DarkPalette::kText);
     return pixmap;
 }
 
@@ -43,7 +44,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Mirolo Quilletのバージョン情報"));
     // A fixed modal frame: title bar and close box, nothing to resize or minimise.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QFont dialogFont(QStringLiteral("Meiryo UI"));
+    QFont dialogFont(kDialogFace.toString());
     dialogFont.setPointSize(9);
     setFont(dialogFont);
 

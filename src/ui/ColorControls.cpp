@@ -1,5 +1,6 @@
 #include "ui/ColorControls.h"
 
+#include "draw/DarkPalette.h"
 #include "platform/WinResult.h"
 
 #include <QAbstractItemView>
@@ -81,12 +82,12 @@ void DrawTransparentSymbol(QPainter& painter, const QImage& symbol, const QPoint
 
 ColorButtonColors FieldCheckBoxColors()
 {
-    return {QColor(50, 50, 50), QColor(255, 255, 255), QColor(0, 0, 120), QColor(76, 76, 76), QColor(230, 230, 230)};
+    return {QColor(50, 50, 50), QColor(255, 255, 255), QColor(0, 0, 120), DarkPalette::kPanel, DarkPalette::kText};
 }
 
 ColorButtonColors UnitRadioColors()
 {
-    return {QColor(50, 50, 50), QColor(255, 255, 255), QColor(0, 0, 120), QColor(82, 82, 82), QColor(230, 230, 230)};
+    return {QColor(50, 50, 50), QColor(255, 255, 255), QColor(0, 0, 120), DarkPalette::kBackground, DarkPalette::kText};
 }
 
 // --- check box and radio button -------------------------------------------------------

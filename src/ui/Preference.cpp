@@ -1,6 +1,7 @@
 #include "ui/Preference.h"
 
 #include "ui/ColorControls.h"
+#include "draw/DarkPalette.h"
 #include "label/LabelFonts.h"
 #include "ui/DialogUnits.h"
 #include "platform/WinResult.h"
@@ -16,9 +17,9 @@ namespace {
 // The face the label falls back to when the chosen one is not available.
 constexpr QStringView kFallbackFace = u"ＭＳ ゴシック";
 
-constexpr QColor kBackColor(82, 82, 82);
-constexpr QColor kPanelColor(76, 76, 76);
-constexpr QColor kTextColor(230, 230, 230);
+constexpr QColor kBackColor = DarkPalette::kBackground;
+constexpr QColor kPanelColor = DarkPalette::kPanel;
+constexpr QColor kTextColor = DarkPalette::kText;
 
 // The display flags in their fixed order: the sixteen fields the composer reads, then the
 // ruler's two units; each field with the string that names it.
@@ -101,7 +102,7 @@ QLabel* MakeCaption(QWidget* parent, const QString& text, const QFont* font)
 CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
     setWindowTitle(QStringLiteral("環境設定"));
-    QFont dialogFont(QStringLiteral("Meiryo UI"));
+    QFont dialogFont(kDialogFace.toString());
     dialogFont.setPointSize(9);
     setFont(dialogFont);
     QPalette colors = palette();
@@ -118,7 +119,7 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
     fieldPanel_ = DialogUnitsToPixels(kFieldPanel, base);
 
     const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    QFont headingFont(QStringLiteral("Meiryo UI"));
+    QFont headingFont(kDialogFace.toString());
     headingFont.setPixelSize(MulDiv(8, dpiY, 72));
     place(MakeCaption(this, LoadResString(17), &headingFont), kFontHeading);
     place(MakeCaption(this, LoadResString(20), &headingFont), kFieldHeading);
