@@ -1,5 +1,6 @@
 #include "ui/MainFrame.h"
 
+#include "ui/Commands.h"
 #include "ui/QuilletApp.h"
 #include "ui/QuilletView.h"
 #include "res/StringTable.h"
@@ -8,57 +9,43 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <iterator>
-
 namespace {
 
-using Cmd = CQuilletView::Command;
+// One row of the menu, top to bottom: a popup opens a new top-level menu, a command
+// item belongs to the last popup, a separator has neither command nor text.
+struct MenuRow
+{
+    enum Kind { Popup, Item, Separator };
+    Kind kind;
+    int command;  // the command number of an item
+    int stringId; // the text of a popup or an item
+};
 
 constexpr MenuRow kMenuRows[] = {
     {MenuRow::Popup, 0, 201},
-    {MenuRow::Item, Cmd::kCmdOpen, 202},
+    {MenuRow::Item, kCmdOpen, 202},
     {MenuRow::Separator, 0, 0},
-    {MenuRow::Item, Cmd::kCmdPrint, 203},
+    {MenuRow::Item, kCmdPrint, 203},
     {MenuRow::Separator, 0, 0},
-    {MenuRow::Item, Cmd::kCmdExit, 204},
+    {MenuRow::Item, kCmdExit, 204},
     {MenuRow::Popup, 0, 205},
-    {MenuRow::Item, Cmd::kCmdUndo, 206},
-    {MenuRow::Item, Cmd::kCmdRedo, 207},
+    {MenuRow::Item, kCmdUndo, 206},
+    {MenuRow::Item, kCmdRedo, 207},
     {MenuRow::Separator, 0, 0},
-    {MenuRow::Item, Cmd::kCmdCut, 208},
-    {MenuRow::Item, Cmd::kCmdCopy, 209},
-    {MenuRow::Item, Cmd::kCmdPaste, 210},
-    {MenuRow::Item, Cmd::kCmdClear, 211},
-    {MenuRow::Item, Cmd::kCmdDeleteLensName, 212},
-    {MenuRow::Item, Cmd::kCmdSelectAll, 213},
+    {MenuRow::Item, kCmdCut, 208},
+    {MenuRow::Item, kCmdCopy, 209},
+    {MenuRow::Item, kCmdPaste, 210},
+    {MenuRow::Item, kCmdClear, 211},
+    {MenuRow::Item, kCmdDeleteLensName, 212},
+    {MenuRow::Item, kCmdSelectAll, 213},
     {MenuRow::Popup, 0, 214},
-    {MenuRow::Item, Cmd::kCmdZoomIn, 215},
-    {MenuRow::Item, Cmd::kCmdZoomOut, 216},
+    {MenuRow::Item, kCmdZoomIn, 215},
+    {MenuRow::Item, kCmdZoomOut, 216},
     {MenuRow::Popup, 0, 217},
-    {MenuRow::Item, Cmd::kCmdPreferences, 218},
+    {MenuRow::Item, kCmdPreferences, 218},
     {MenuRow::Popup, 0, 219},
-    {MenuRow::Item, Cmd::kCmdHelp, 220},
+    {MenuRow::Item, kCmdHelp, 220},
     {MenuRow::Item, kCmdAppAbout, 221},
-};
-
-// Zoom in sits on Ctrl with the shifted plus key; Ctrl++ is what its menu text says, so
-// the plus key reached without Shift (another layout, the keypad) zooms in as well.
-constexpr Accelerator kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_O, Cmd::kCmdOpen},
-    {Qt::CTRL | Qt::Key_P, Cmd::kCmdPrint},
-    {Qt::CTRL | Qt::Key_Z, Cmd::kCmdUndo},
-    {Qt::CTRL | Qt::Key_Y, Cmd::kCmdRedo},
-    {Qt::CTRL | Qt::Key_X, Cmd::kCmdCut},
-    {Qt::SHIFT | Qt::Key_Delete, Cmd::kCmdCut},
-    {Qt::CTRL | Qt::Key_C, Cmd::kCmdCopy},
-    {Qt::CTRL | Qt::Key_Insert, Cmd::kCmdCopy},
-    {Qt::CTRL | Qt::Key_V, Cmd::kCmdPaste},
-    {Qt::SHIFT | Qt::Key_Insert, Cmd::kCmdPaste},
-    {Qt::CTRL | Qt::Key_A, Cmd::kCmdSelectAll},
-    {Qt::CTRL | Qt::SHIFT | Qt::Key_Plus, Cmd::kCmdZoomIn},
-    {Qt::CTRL | Qt::Key_Plus, Cmd::kCmdZoomIn},
-    {Qt::CTRL | Qt::Key_Minus, Cmd::kCmdZoomOut},
-    {Qt::Key_F1, Cmd::kCmdHelp},
 };
 
 QList<QKeySequence> ShortcutsOf(int command)
@@ -71,16 +58,6 @@ QList<QKeySequence> ShortcutsOf(int command)
 }
 
 } // namespace
-
-std::span<const MenuRow> MenuRows()
-{
-    return kMenuRows;
-}
-
-std::span<const Accelerator> Accelerators()
-{
-    return kAccelerators;
-}
 
 CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -4,35 +4,11 @@
 
 #include "settings/AppSettings.h"
 
-#include <QKeyCombination>
 #include <QMainWindow>
-
-#include <span>
 
 class CQuilletView;
 class QAction;
 class QMenu;
-
-// One row of the menu, top to bottom: a popup opens a new top-level menu, a command
-// item belongs to the last popup, a separator has neither command nor text.
-struct MenuRow
-{
-    enum Kind { Popup, Item, Separator };
-    Kind kind;
-    int command;  // the command number of an item
-    int stringId; // the text of a popup or an item
-};
-std::span<const MenuRow> MenuRows();
-
-// The keyboard shortcuts of the commands; a command may have several.
-struct Accelerator
-{
-    QKeyCombination keys;
-    int command;
-};
-std::span<const Accelerator> Accelerators();
-
-inline constexpr int kCmdAppAbout = 57664;
 
 class CMainFrame : public QMainWindow
 {

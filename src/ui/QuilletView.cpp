@@ -1,6 +1,7 @@
 #include "ui/QuilletView.h"
 
 #include "ui/ColorControls.h"
+#include "draw/DarkPalette.h"
 #include "label/LabelFonts.h"
 #include "ui/Preference.h"
 #include "draw/DeviceCanvas.h"
@@ -27,15 +28,16 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
 namespace {
 
-const QColor kFormColor{82, 82, 82};
-const QColor kPanelColor{76, 76, 76};
-const QColor kCaptionTextColor{230, 230, 230};
-const QColor kFieldColor{145, 145, 145};
+constexpr QColor kFormColor = DarkPalette::kBackground;
+constexpr QColor kPanelColor = DarkPalette::kPanel;
+constexpr QColor kCaptionTextColor = DarkPalette::kText;
+constexpr QColor kFieldColor = DarkPalette::kField;
 
 const QString kExifLens = QStringLiteral("Exif");
 constexpr int kMaxRegisteredLenses = kLensSlotCount - 1;
@@ -44,22 +46,21 @@ constexpr int kMaxTitleLength = 50;
 // The form is laid out in dialog units of its 9-point font.
 constexpr int kDialogFontPoints = 9;
 constexpr int kHeadingFontPoints = 8;
-const QString kDialogFace = QStringLiteral("Meiryo UI");
 const QSize kFormDialogUnits(362, 154);
 
 // Where each control sits, in dialog units.
-const QRect kPreviewArea(7, 7, 348, 79);       // 1002
-const QRect kInfoPanelArea(7, 96, 170, 51);    // 1005
-const QRect kTitlePanelArea(185, 96, 170, 37); // 1008
-const QRect kInfoCaptionArea(7, 87, 80, 9);    // 1037
-const QRect kTitleCaptionArea(185, 87, 80, 9); // 1040
-const QRect kLensCaptionArea(12, 103, 34, 10); // 1038
-const QRect kLensBoxArea(48, 101, 124, 14);    // 1003
-const QRect kPhotographerCaptionArea(12, 127, 34, 10); // 1039
-const QRect kPhotographerArea(48, 125, 124, 14);       // 1006
-const QRect kTitleArea(190, 107, 160, 14);     // 1004
-const QRect kPrintButtonArea(305, 136, 50, 14); // 1007
-const QRect kProgressArea(185, 138, 114, 9);    // 1009
+const QRect kPreviewArea(7, 7, 348, 79);
+const QRect kInfoPanelArea(7, 96, 170, 51);
+const QRect kTitlePanelArea(185, 96, 170, 37);
+const QRect kInfoCaptionArea(7, 87, 80, 9);
+const QRect kTitleCaptionArea(185, 87, 80, 9);
+const QRect kLensCaptionArea(12, 103, 34, 10);
+const QRect kLensBoxArea(48, 101, 124, 14);
+const QRect kPhotographerCaptionArea(12, 127, 34, 10);
+const QRect kPhotographerArea(48, 125, 124, 14);
+const QRect kTitleArea(190, 107, 160, 14);
+const QRect kPrintButtonArea(305, 136, 50, 14);
+const QRect kProgressArea(185, 138, 114, 9);
 
 // How long the progress bar stays full before it hides, so a quick load is still seen.
 constexpr std::chrono::milliseconds kProgressLinger{500};
@@ -86,20 +87,15 @@ public:
     bool visible;
 };
 
+constexpr int kLargestZoomStep = static_cast<int>(kZoomSteps.size()) - 1;
+
 // The zoom step of a factor, by exact comparison: anything but 1.2 and 1.4 is the first.
 int ZoomStepOf(float zoomFactor)
 {
-    if (zoomFactor == 1.4f)
-        return 2;
-    if (zoomFactor == 1.2f)
-        return 1;
+    for (int step = kLargestZoomStep; step > 0; --step)
+        if (zoomFactor == kZoomSteps[static_cast<std::size_t>(step)])
+            return step;
     return 0;
-}
-
-float ZoomFactorOf(int step)
-{
-    constexpr float kFactors[] = {1.0f, 1.2f, 1.4f};
-    return kFactors[step];
 }
 
 // The open dialog's filter from the string table's bar-separated pairs of description
@@ -130,7 +126,7 @@ QString OpenDialogFilter(const QString& barSeparated)
 QFont DialogFont(int points)
 {
     InstallFontSubstitutions();
-    QFont font(kDialogFace);
+    QFont font(kDialogFace.toString());
     font.setPointSize(points);
     return font;
 }
@@ -401,8 +397,8 @@ void CQuilletView::SaveLensList()
 
 void CQuilletView::ApplyZoomStep(int step)
 {
-    zoomStep = std::clamp(step, 0, 2);
-    settings_.zoomFactor = ZoomFactorOf(zoomStep);
+    zoomStep = std::clamp(step, 0, kLargestZoomStep);
+    settings_.zoomFactor = kZoomSteps[static_cast<std::size_t>(zoomStep)];
     settings_.previewScale = zoomStep == 0 ? settings_.fitScale : settings_.fitScale * settings_.zoomFactor;
     RebuildLabelFonts(settings_);
     preview_->RecalcLabelLayout();
@@ -748,28 +744,16 @@ void CQuilletView::showEvent(QShowEvent* event)
 
 namespace {
 
-// The accelerators of the edit commands. The text fields would handle these keys
-// themselves, past the form's enabling rules and its undone flags, so the form takes them.
-struct EditKey {
-    QKeyCombination keys;
-    int command;
-};
-constexpr EditKey kEditKeys[] = {
-    {Qt::CTRL | Qt::Key_Z, CQuilletView::kCmdUndo},       {Qt::CTRL | Qt::Key_Y, CQuilletView::kCmdRedo},
-    {Qt::CTRL | Qt::Key_X, CQuilletView::kCmdCut},        {Qt::SHIFT | Qt::Key_Delete, CQuilletView::kCmdCut},
-    {Qt::CTRL | Qt::Key_C, CQuilletView::kCmdCopy},       {Qt::CTRL | Qt::Key_Insert, CQuilletView::kCmdCopy},
-    {Qt::CTRL | Qt::Key_V, CQuilletView::kCmdPaste},      {Qt::SHIFT | Qt::Key_Insert, CQuilletView::kCmdPaste},
-    {Qt::CTRL | Qt::Key_A, CQuilletView::kCmdSelectAll},
-};
-
 // The edit command a key press stands for; 0 for none. The fields' own undo and redo
 // keys that are no accelerator (Ctrl+Shift+Z) stand for nothing but are still taken
 // from the fields, or they would undo past the flags.
 std::optional<int> EditCommandOfKey(const QKeyEvent& key)
 {
     const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
-    for (const EditKey& row : kEditKeys)
-        if (row.keys == pressed)
+    // The text fields would handle these keys themselves, past the form's enabling rules
+    // and its undone flags, so the form takes them.
+    for (const Accelerator& row : kAccelerators)
+        if (row.keys == pressed && IsEditCommand(row.command))
             return row.command;
     if (key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo))
         return 0;

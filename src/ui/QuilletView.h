@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "loader/PhotoLoader.h"
 #include "image/PhotoThumbnail.h"
+#include "ui/Commands.h"
 #include "ui/SubScrollView.h"
 #include "draw/LabelPrinting.h"
 #include "shootinginfo/ShootingInfo.h"
@@ -38,24 +39,8 @@ class CQuilletView : public QWidget, public CPreviewHost
 {
     Q_OBJECT
 public:
-    // Command numbers of the menu and accelerators that reach the form.
-    enum Command : int {
-        kCmdOpen = 57601,
-        kCmdPrint = 57607,
-        kCmdExit = 57602,
-        kCmdUndo = 57643,
-        kCmdRedo = 57644,
-        kCmdCut = 57635,
-        kCmdCopy = 57634,
-        kCmdPaste = 57637,
-        kCmdClear = 57632,
-        kCmdSelectAll = 57642,
-        kCmdDeleteLensName = 32772,
-        kCmdZoomIn = 32773,
-        kCmdZoomOut = 32774,
-        kCmdPreferences = 32775,
-        kCmdHelp = 32776,
-    };
+    // The command numbers, as CQuilletView::kCmdOpen and so on.
+    using enum Command;
 
     // The form edits `settings` (the run's settings record), which must outlive it.
     explicit CQuilletView(AppSettings& settings, QWidget* parent = nullptr);
@@ -68,21 +53,21 @@ public:
     void OnInitialUpdate();
 
     // --- Commands (the frame's menu and accelerators call these) -------------------------
-    void OnFileOpen();                        // 57601: the open dialog, then the load
-    void OnFilePrint();                       // 57607 and the print button
-    void OnAppExit();                         // 57602: asks the top-level window to close
-    void OnEditUndo();                        // 57643
-    void OnEditRedo();                        // 57644
-    void OnEditCut();                         // 57635
-    void OnEditCopy();                        // 57634
-    void OnEditPaste();                       // 57637
-    void OnEditClear();                       // 57632
-    void OnEditSelectAll();                   // 57642
-    void OnDeleteLensName();                  // 32772
-    void OnZoomIn();                          // 32773
-    void OnZoomOut();                         // 32774
-    void OnPreferences();                     // 32775
-    void OnHelp();                            // 32776
+    void OnFileOpen(); // the open dialog, then the load
+    void OnFilePrint(); // also the print button
+    void OnAppExit(); // asks the top-level window to close
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditClear();
+    void OnEditSelectAll();
+    void OnDeleteLensName();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnPreferences();
+    void OnHelp();
     void OpenCommandLinePhoto(const QString& path);
 
     // Whether a command is enabled now (the menu asks before it opens).
@@ -120,7 +105,6 @@ public:
 
     // --- State the menu and tests read -----------------------------------------------
     CSubScrollView* Preview() const { return preview_; }
-    AppSettings& Settings() const { return settings_; }
     QLineEdit* TitleEdit() const { return titleEdit_; }
     QLineEdit* PhotographerEdit() const { return photographerEdit_; }
     QComboBox* LensBox() const { return lensBox_; }
@@ -159,18 +143,18 @@ private:
 
     AppSettings& settings_;
     CSubScrollView* preview_ = nullptr;
-    QWidget* previewPlaceholder_ = nullptr; // 1002
-    QWidget* infoPanel_ = nullptr;          // 1005
-    QWidget* titlePanel_ = nullptr;         // 1008
-    QComboBox* lensBox_ = nullptr;          // 1003
-    QLineEdit* photographerEdit_ = nullptr;  // 1006
-    QLineEdit* titleEdit_ = nullptr;         // 1004
-    QPushButton* printButton_ = nullptr;     // 1007
-    QLabel* infoCaption_ = nullptr;          // 1037
-    QLabel* lensCaption_ = nullptr;          // 1038
-    QLabel* photographerCaption_ = nullptr;  // 1039
-    QLabel* titleCaption_ = nullptr;         // 1040
-    QProgressBar* progressBar = nullptr;     // 1009
+    QWidget* previewPlaceholder_ = nullptr;
+    QWidget* infoPanel_ = nullptr;
+    QWidget* titlePanel_ = nullptr;
+    QComboBox* lensBox_ = nullptr;
+    QLineEdit* photographerEdit_ = nullptr;
+    QLineEdit* titleEdit_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QLabel* infoCaption_ = nullptr;
+    QLabel* lensCaption_ = nullptr;
+    QLabel* photographerCaption_ = nullptr;
+    QLabel* titleCaption_ = nullptr;
+    QProgressBar* progressBar = nullptr;
 
     std::thread loaderThread;
     // Lets a closing window cut the loader's last pause short.

@@ -1,5 +1,6 @@
 #include "ui/SubScrollView.h"
 
+#include "ui/Commands.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelGeometry.h"
 #include "draw/DeviceCanvas.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // The commands the preview passes on when it has the focus.
-constexpr int kForwardedCommands[] = {57601, 57607, 57602, 32773, 32774, 32775, 32776};
+constexpr int kForwardedCommands[] = {kCmdOpen, kCmdPrint, kCmdExit, kCmdZoomIn, kCmdZoomOut, kCmdPreferences, kCmdHelp};
 
 } // namespace
 
@@ -87,12 +88,12 @@ bool CSubScrollView::OnCommand(int command)
 
 bool CSubScrollView::IsZoomInEnabled(float zoomFactor)
 {
-    return zoomFactor != 1.4f;
+    return zoomFactor != kZoomSteps.back();
 }
 
 bool CSubScrollView::IsZoomOutEnabled(float zoomFactor)
 {
-    return zoomFactor == 1.2f || zoomFactor == 1.4f;
+    return std::find(kZoomSteps.begin() + 1, kZoomSteps.end(), zoomFactor) != kZoomSteps.end();
 }
 
 void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
