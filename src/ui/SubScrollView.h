@@ -42,7 +42,6 @@ public:
     // The form view that owns the preview: commands go there, and the photo's
     // orientation is read from its label fields.
     void SetFormView(CPreviewHost* formView) { formView_ = formView; }
-    CPreviewHost* FormView() const { return formView_; }
 
     // Fixes the scale from the window's height, once, and makes the label fonts. Runs on
     // the first show when nobody called it before.
