@@ -192,7 +192,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     if (request.kind == ExportKind::Png) {
         QImage measuring = PreviewImage(1, 1);
         const QSize client = PreviewClientSize(measuring);
-        OnInitialUpdate(settings, client.height(), ScrollBarPixels(), false, kExportPixelsPerInch);
+        SetUpPreviewScales(settings, client.height(), ScrollBarPixels(), false, kExportPixelsPerInch);
         LabelLayoutState layout;
         RecalcLabelLayout(layout, texts, photo, settings, measuring);
         const std::int32_t labelLength =
@@ -201,7 +201,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         QImage image = PreviewImage(PreviewPaintWidth(measuring, clientRect, labelLength), client.height());
         {
             QPainter painter(&image);
-            OnDraw(painter, image, clientRect, QPoint(0, 0), settings, {texts, layout, thumbnail, photo});
+            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings, {texts, layout, thumbnail, photo});
         }
         written = WriteThenRename(request.outputPath,
                                   [&](const QString& path) { return image.save(path, "PNG"); }, err);

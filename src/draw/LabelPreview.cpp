@@ -42,7 +42,7 @@ int LengthToPixels(std::int32_t length, int pixelsPerInch)
 
 } // namespace
 
-PreviewScales OnInitialUpdate(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
+PreviewScales SetUpPreviewScales(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
                               bool scrollBarShowing, int pixelsPerInch)
 {
     const auto toLength = [pixelsPerInch](int pixels) { return pixelsPerInch > 0 ? MulDiv(pixels, 2540, pixelsPerInch) : 0; };
@@ -61,7 +61,7 @@ int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t la
     return std::max(client.right() + 1, labelEnd) - client.left();
 }
 
-std::int32_t OnDraw(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
+std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
                     const AppSettings& settings, const LabelPreviewContent& content)
 {
     const float previewScale = settings.previewScale;

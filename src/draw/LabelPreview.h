@@ -27,7 +27,7 @@ inline constexpr QColor kRuler = DarkPalette::kText;
 // The preview's scale from its window, once: sets fitScale and previewScale of
 // `settings` and rebuilds the four shared label fonts. Heights in device pixels of a
 // device with `pixelsPerInch` vertical resolution.
-PreviewScales OnInitialUpdate(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
+PreviewScales SetUpPreviewScales(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
                               bool scrollBarShowing, int pixelsPerInch);
 
 // What the preview draws from.
@@ -42,7 +42,7 @@ struct LabelPreviewContent
 // Paints the whole view on a painter active on `device`: background, label, texts,
 // ruler, photo. `client` is the visible area in device pixels and `scroll` the scroll
 // position in device pixels. Returns the scroll width (the label length plus 10 mm).
-std::int32_t OnDraw(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
+std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
                     const AppSettings& settings, const LabelPreviewContent& content);
 
 // Width in device pixels that shows the whole label and the room after it.

@@ -46,7 +46,7 @@ void CSubScrollView::OnInitialUpdate()
     const int barHeight = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int clientHeight = contentsRect().height() - (barShowing ? barHeight : 0);
     const PreviewScales scales =
-        ::OnInitialUpdate(settings_, clientHeight, barHeight, barShowing, viewport()->logicalDpiY());
+        SetUpPreviewScales(settings_, clientHeight, barHeight, barShowing, viewport()->logicalDpiY());
     usableHeight = scales.usableHeight;
     UpdateScrollRange();
 }
@@ -100,7 +100,7 @@ void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
 {
     QWidget* area = viewport();
     QPainter painter(area);
-    const std::int32_t painted = OnDraw(painter, *area, area->rect(), QPoint(horizontalScrollBar()->value(), 0),
+    const std::int32_t painted = PaintLabelPreview(painter, *area, area->rect(), QPoint(horizontalScrollBar()->value(), 0),
                                         settings_, {texts, layout, thumbnail, Photo()});
     if (settings_.unitMm == 1 || settings_.unitInch == 1)
         scrollWidth = painted;

@@ -78,7 +78,7 @@ struct PreviewFixture : ::testing::Test
         settings.fontWeight = 400;
         settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
         settings.unitMm = 1;
-        OnInitialUpdate(settings, kClientHeight, 17, false, 96);
+        SetUpPreviewScales(settings, kClientHeight, 17, false, 96);
         texts.labelTitle = QStringLiteral("Title text");
         texts.infoLines = {QStringLiteral("Maker. Model"), QStringLiteral("50.0mm F/2.8 1/250s ISO100"), QString(),
                            QString()};
@@ -91,7 +91,7 @@ struct PreviewFixture : ::testing::Test
         RecalcLabelLayout(layout, texts, photo, settings, measuring, printerDevice);
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         QPainter painter(&image);
-        OnDraw(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings,
+        PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings,
                {texts, layout, thumbnail, photo});
         if (layoutOut)
             *layoutOut = layout;
@@ -186,7 +186,7 @@ TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
     QImage scrolled = DeviceImage(kClientWidth, kClientHeight, 96);
     {
         QPainter painter(&scrolled);
-        OnDraw(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings,
+        PaintLabelPreview(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings,
                {texts, layout, thumbnail, photo});
     }
     int differing = 0;
