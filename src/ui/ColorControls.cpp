@@ -100,7 +100,7 @@ CColorButtonBase::CColorButtonBase(const ColorButtonColors& colors, const QStrin
     setFocusPolicy(Qt::StrongFocus);
     // Connected first, so the owner's handlers see the state after the click.
     connect(this, &QAbstractButton::clicked, this, [this] {
-        isChecked = isChecked == 1 ? 0 : 1;
+        checkedFlag = checkedFlag == 1 ? 0 : 1;
         update();
     });
 }
@@ -114,7 +114,7 @@ QSize CColorButtonBase::sizeHint() const
 
 bool CColorButtonBase::MarkShown() const
 {
-    const bool checked = isChecked == 1;
+    const bool checked = checkedFlag == 1;
     return isDown() ? !checked : checked;
 }
 

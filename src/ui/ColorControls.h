@@ -28,15 +28,16 @@ ColorButtonColors FieldCheckBoxColors();
 ColorButtonColors UnitRadioColors();
 
 // Shared by the check box and the radio button: a button that keeps its own 1/0 state in
-// `isChecked`, which its owner reads and writes. While the mouse (or the space bar) holds
-// the button down the mark is drawn inverted; a completed click inverts `isChecked`
+// `checkedFlag`, which its owner reads and writes (the stock checkable state and its
+// isChecked() stay unused). While the mouse (or the space bar) holds
+// the button down the mark is drawn inverted; a completed click inverts `checkedFlag`
 // itself, once, before the owner's clicked handlers run. The state is never changed by
 // painting, so repaints during a press cannot flip it again.
 class CColorButtonBase : public QAbstractButton
 {
     Q_OBJECT
 public:
-    std::int32_t isChecked = 0;
+    std::int32_t checkedFlag = 0;
 
     QColor boxBorderColor;
     QColor boxFillColor;

@@ -165,7 +165,7 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
         // Anything but 0 or 1 leaves the control as it was made (unchecked).
         if (flag == 0 || flag == 1) {
             CColorButtonBase& button = RowButton(k);
-            button.isChecked = flag;
+            button.checkedFlag = flag;
             button.update();
         }
     }
@@ -218,16 +218,16 @@ CColorButtonBase& CPreference::RowButton(int k) const
 
 void CPreference::OnClickedMm()
 {
-    mmRadio_->isChecked = 1;
-    inchRadio_->isChecked = 0;
+    mmRadio_->checkedFlag = 1;
+    inchRadio_->checkedFlag = 0;
     mmRadio_->repaint();
     inchRadio_->repaint();
 }
 
 void CPreference::OnClickedInch()
 {
-    mmRadio_->isChecked = 0;
-    inchRadio_->isChecked = 1;
+    mmRadio_->checkedFlag = 0;
+    inchRadio_->checkedFlag = 1;
     mmRadio_->repaint();
     inchRadio_->repaint();
 }
@@ -235,7 +235,7 @@ void CPreference::OnClickedInch()
 void CPreference::OnOK()
 {
     for (int k = 0; k < kDisplayFlagCount; ++k)
-        DisplayFlag(k) = RowButton(k).isChecked == 1 ? 1 : 0;
+        DisplayFlag(k) = RowButton(k).checkedFlag == 1 ? 1 : 0;
     const QString face = faceBox_->GetSelFont();
     settings_.fontFaceName = face.isEmpty() ? kFallbackFace.toString() : face;
     const FontStyle style = StyleForIndex(styleBox_->currentIndex());

@@ -27,7 +27,7 @@ void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& at)
 
 struct ButtonState
 {
-    std::int32_t isChecked;
+    std::int32_t checkedFlag;
     bool down;
     bool markShown;
 };
@@ -41,7 +41,7 @@ TEST_P(CheckBoxDrawing, squareOutlineFillAndMarkAtThirteenPixels)
     const ButtonState state = GetParam();
     CColorCheckBox box(FieldCheckBoxColors(), QStringLiteral("Make"));
     box.resize(90, 13);
-    box.isChecked = state.isChecked;
+    box.checkedFlag = state.checkedFlag;
     box.setDown(state.down);
     const QImage image = Grab(box);
 
@@ -54,7 +54,7 @@ TEST_P(CheckBoxDrawing, squareOutlineFillAndMarkAtThirteenPixels)
     // (3, 4)–(4, 7) is the mark's first stroke.
     EXPECT_EQ(image.pixel(4, 6), state.markShown ? Rgb(0, 0, 120) : Rgb(255, 255, 255));
     // Drawing never changes the state.
-    EXPECT_EQ(box.isChecked, state.isChecked);
+    EXPECT_EQ(box.checkedFlag, state.checkedFlag);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, CheckBoxDrawing,
@@ -70,7 +70,7 @@ TEST_P(RadioDrawing, circleAndDot)
     const ButtonState state = GetParam();
     CColorRadio radio(UnitRadioColors(), QStringLiteral("mm"));
     radio.resize(60, 17); // d = 16
-    radio.isChecked = state.isChecked;
+    radio.checkedFlag = state.checkedFlag;
     radio.setDown(state.down);
     const QImage image = Grab(radio);
 
@@ -79,7 +79,7 @@ TEST_P(RadioDrawing, circleAndDot)
     EXPECT_EQ(image.pixel(7, 0), Rgb(50, 50, 50)) << "top of the circle";
     EXPECT_EQ(image.pixel(2, 7), Rgb(255, 255, 255)) << "inside the circle, outside the dot";
     EXPECT_EQ(image.pixel(7, 7), state.markShown ? Rgb(0, 0, 120) : Rgb(255, 255, 255));
-    EXPECT_EQ(radio.isChecked, state.isChecked);
+    EXPECT_EQ(radio.checkedFlag, state.checkedFlag);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RadioDrawing,
@@ -97,19 +97,19 @@ TEST(ColorButton, aCompletedClickInvertsTheStateOnceAndAnAbandonedPressNot)
     // Repaints while the button is held leave the state alone.
     Grab(box);
     Grab(box);
-    EXPECT_EQ(box.isChecked, 0);
+    EXPECT_EQ(box.checkedFlag, 0);
     SendMouse(box, QEvent::MouseButtonRelease, inside);
-    EXPECT_EQ(box.isChecked, 1);
+    EXPECT_EQ(box.checkedFlag, 1);
 
     // Pressed, dragged off and released outside: no click, no change.
     SendMouse(box, QEvent::MouseButtonPress, inside);
     SendMouse(box, QEvent::MouseMove, QPoint(200, 50));
     SendMouse(box, QEvent::MouseButtonRelease, QPoint(200, 50));
-    EXPECT_EQ(box.isChecked, 1);
+    EXPECT_EQ(box.checkedFlag, 1);
 
     // The owner's handler runs after the control's own inversion and has the last word.
     std::int32_t seen = -1;
-    QObject::connect(&box, &QAbstractButton::clicked, [&] { seen = box.isChecked; });
+    QObject::connect(&box, &QAbstractButton::clicked, [&] { seen = box.checkedFlag; });
     box.click();
     EXPECT_EQ(seen, 0);
 }

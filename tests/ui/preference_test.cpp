@@ -87,7 +87,7 @@ TEST(Preference, opensWithTheTextsAndTheFlagsOfTheSettings)
     EXPECT_EQ(dialog.InchRadio().text(), QStringLiteral("inch"));
     for (int k = 0; k < CPreference::kDisplayFlagCount; ++k) {
         const std::int32_t expected = k == 1 ? 0 : settings.*kFlags[k];
-        EXPECT_EQ(Row(dialog, k).isChecked, expected) << "row " << k;
+        EXPECT_EQ(Row(dialog, k).checkedFlag, expected) << "row " << k;
     }
     // Both boxes of the font row are the same height.
     EXPECT_EQ(dialog.FaceBox().height(), dialog.StyleBox().height());
@@ -176,8 +176,8 @@ TEST(Preference, radiosStayExclusiveWhicheverIsClicked)
     };
     for (const Step step : {Step{true, 0, 1}, Step{true, 0, 1}, Step{false, 1, 0}, Step{false, 1, 0}}) {
         (step.inch ? static_cast<CColorButtonBase&>(dialog.InchRadio()) : dialog.MmRadio()).click();
-        EXPECT_EQ(dialog.MmRadio().isChecked, step.mm);
-        EXPECT_EQ(dialog.InchRadio().isChecked, step.inchChecked);
+        EXPECT_EQ(dialog.MmRadio().checkedFlag, step.mm);
+        EXPECT_EQ(dialog.InchRadio().checkedFlag, step.inchChecked);
     }
 }
 
