@@ -120,9 +120,8 @@ HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, Ph
 
 HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
 {
-    DecodedPixels pixels;
     ThumbnailSink sink(pixelsPerInch);
-    return FinishPhotoDecode(SendWholeImage(DecodeTiffPixels(path, pixels), pixels, sink), sink, thumbnail);
+    return FinishPhotoDecode(DecodeTiffRows(path, sink), sink, thumbnail);
 }
 
 HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
@@ -149,7 +148,7 @@ HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::
         break;
     }
     case PhotoImageKind::Tiff:
-        hr = SendWholeImage(DecodeTiffPixelsFromMemory(data, size, pixels), pixels, sink);
+        hr = DecodeTiffRowsFromMemory(data, size, sink);
         break;
     case PhotoImageKind::Psd: {
         PsdMemorySource source(data, size);

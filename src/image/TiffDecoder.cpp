@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,7 +58,69 @@ std::unique_ptr<TIFFOpenOptions, OptionsFreer> MakeOptions()
     return options;
 }
 
-HRESULT DecodeOpenTiff(TIFF* tif, DecodedPixels& pixels)
+struct RgbaImageEnder
+{
+    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+
+// One reader of bands: a handle of its own (libtiff handles are not shared between
+// threads), the library's RGBA converter on it, and a raster for one band.
+class BandReader
+{
+public:
+    // False when the library cannot convert this image to RGBA.
+    bool Start(TIFF* tif)
+    {
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image_, tif, 0, message))
+            return false;
+        started_.reset(&image_);
+        // Asking for the file's own orientation leaves the rows as stored: the preview
+        // turns the photo by the Exif orientation, and a second turn here would undo or
+        // double it.
+        image_.req_orientation = image_.orientation;
+        return true;
+    }
+
+    // Rows first … first + count − 1 into `raster` (width × count words), converted to
+    // blue, green, red and alpha. A damaged strip or tile does not end the reading: what
+    // the library cannot read stays black.
+    bool Read(std::uint32_t first, std::uint32_t count, std::uint32_t* raster)
+    {
+        const std::size_t words = std::size_t{image_.width} * count;
+        std::memset(raster, 0, words * 4);
+        image_.row_offset = static_cast<int>(first);
+        image_.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image_, raster, image_.width, count))
+            return false;
+        // The library packs red into the lowest byte of each word; we want blue, green, red.
+        auto* p = reinterpret_cast<std::uint8_t*>(raster);
+        for (std::size_t i = 0; i < words; ++i, p += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, p, 4);
+            p[0] = static_cast<std::uint8_t>(TIFFGetB(word));
+            p[1] = static_cast<std::uint8_t>(TIFFGetG(word));
+            p[2] = static_cast<std::uint8_t>(TIFFGetR(word));
+            p[3] = static_cast<std::uint8_t>(TIFFGetA(word));
+        }
+        return true;
+    }
+
+private:
+    TIFFRGBAImage image_{};
+    std::unique_ptr<TIFFRGBAImage, RgbaImageEnder> started_;
+};
+
+// Band buffers of all threads together stay below this; an image whose single band is
+// larger is read on one thread.
+constexpr std::uint64_t kBandMemory = 32u << 20;
+// Rows a band should at least hold, so that each call into the library does some work.
+constexpr std::uint32_t kBandRows = 64;
+
+// Opens another handle on the same file, for another thread.
+using TiffOpener = std::function<UniqueTiff()>;
+
+HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& sink, unsigned threads)
 {
     std::uint16_t bitsPerSample = 0;
     std::uint16_t photometric = 0;
@@ -68,36 +134,87 @@ HRESULT DecodeOpenTiff(TIFF* tif, DecodedPixels& pixels)
         return E_FAIL;
     if (width == 0 || length == 0)
         return E_FAIL;
-
-    // The library addresses the raster with 32-bit sizes.
+    // The library addresses a raster with 32-bit sizes; an image beyond that is refused
+    // as the whole-image read refused it.
     const auto bytes = CheckedProduct(width, length, 4);
     if (!bytes || *bytes > std::numeric_limits<std::uint32_t>::max())
         return E_OUTOFMEMORY;
-    // Cleared, so that strips the library cannot read come out black.
-    if (const HRESULT hr = AllocateDecodedPixels(pixels, width, length, true); FAILED(hr))
+
+    BandReader first;
+    if (!first.Start(tif))
+        return E_FAIL;
+
+    // Bands follow the file's own pieces, so that no strip or tile is decoded twice: whole
+    // strips, or whole rows of tiles.
+    std::uint32_t piece = length;
+    if (TIFFIsTiled(tif)) {
+        std::uint32_t tileLength = 0;
+        if (TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) && tileLength > 0)
+            piece = tileLength;
+    } else {
+        std::uint32_t rowsPerStrip = 0;
+        if (TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) && rowsPerStrip > 0)
+            piece = rowsPerStrip;
+    }
+    piece = std::min(piece, length);
+    const std::uint32_t bandRows = std::min<std::uint64_t>(length, std::uint64_t{piece} * ((kBandRows + piece - 1) / piece));
+    const std::uint32_t bands = (length + bandRows - 1) / bandRows;
+    const std::uint64_t bandBytes = std::uint64_t{width} * bandRows * 4;
+
+    if (const HRESULT hr = sink.Begin(width, length, width, length); FAILED(hr))
         return hr;
 
-    // Asking for the file's own orientation leaves the rows as stored: the preview turns
-    // the photo by the Exif orientation, and a second turn here would undo or double it.
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    auto* raster = reinterpret_cast<std::uint32_t*>(pixels.pixels.data());
-    if (!TIFFReadRGBAImageOriented(tif, width, length, raster, orientation, 0)) {
-        pixels.pixels.Clear();
-        return E_FAIL;
-    }
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, bands, std::max<std::uint64_t>(1, kBandMemory / bandBytes)}));
+    if (!FitsInMemory(bandBytes * threads))
+        threads = 1;
+    if (!FitsInMemory(bandBytes))
+        return E_OUTOFMEMORY;
 
-    // The library packs red into the lowest byte of each word; we want blue, green, red.
-    std::uint8_t* p = pixels.pixels.data();
-    for (std::size_t i = 0, n = std::size_t{width} * length; i < n; ++i, p += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, p, 4);
-        p[0] = static_cast<std::uint8_t>(TIFFGetB(word));
-        p[1] = static_cast<std::uint8_t>(TIFFGetG(word));
-        p[2] = static_cast<std::uint8_t>(TIFFGetR(word));
-        p[3] = static_cast<std::uint8_t>(TIFFGetA(word));
+    // Each thread takes the next band until none is left, or until one fails.
+    std::atomic<std::uint32_t> nextBand{0};
+    std::atomic<HRESULT> failure{S_OK};
+    const auto work = [&](BandReader& reader) {
+        PixelBytes raster;
+        if (const HRESULT hr = AllocateGuarded(raster, bandBytes, false); FAILED(hr)) {
+            failure.store(hr);
+            return;
+        }
+        for (;;) {
+            const std::uint32_t band = nextBand.fetch_add(1);
+            if (band >= bands || failure.load() != S_OK)
+                return;
+            const std::uint32_t start = band * bandRows;
+            const std::uint32_t rows = std::min(bandRows, length - start);
+            auto* words = reinterpret_cast<std::uint32_t*>(raster.data());
+            if (!reader.Read(start, rows, words)) {
+                failure.store(E_FAIL);
+                return;
+            }
+            sink.TakeRows(start, rows, raster.data(), std::size_t{width} * 4);
+        }
+    };
+    const auto helper = [&] {
+        const UniqueTiff another = openAnother();
+        BandReader reader;
+        if (another && reader.Start(another.get()))
+            work(reader);
+        // A handle that cannot be had only means fewer helpers; the other threads go on.
+    };
+
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(helper);
+        } catch (const std::exception&) {
+            break; // no more threads: the ones running do the work
+        }
     }
-    return S_OK;
+    work(first);
+    for (std::thread& t : helpers)
+        t.join();
+    return failure.load();
 }
 
 // Bytes in memory as a read-only libtiff client.
@@ -163,34 +280,49 @@ void UnmapNothing(thandle_t, void*, toff_t) {}
 
 } // namespace
 
-HRESULT DecodeTiffPixels(const std::filesystem::path& path, DecodedPixels& pixels)
+HRESULT DecodeTiffRows(const std::filesystem::path& path, PhotoRowSink& sink, unsigned threads)
 {
     const auto options = MakeOptions();
     if (!options)
         return E_OUTOFMEMORY;
-    const int fd = OpenRegularFileDescriptor(path);
-    if (fd < 0)
-        return E_FAIL;
-    // The handle takes the descriptor over and closes it. "m": read, never map: another
-    // program may shorten the file meanwhile, and touching a mapped page past the new end
-    // would kill the process.
-    UniqueTiff tif(TIFFFdOpenExt(fd, path.c_str(), "rm", options.get()));
-    if (!tif) {
-        ::close(fd);
-        return E_FAIL;
-    }
-    return DecodeOpenTiff(tif.get(), pixels);
-}
-
-HRESULT DecodeTiffPixelsFromMemory(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels)
-{
-    const auto options = MakeOptions();
-    if (!options)
-        return E_OUTOFMEMORY;
-    MemoryFile file{data, size, 0};
-    UniqueTiff tif(TIFFClientOpenExt("memory", "rm", &file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
-        SizeOfMemory, MapNothing, UnmapNothing, options.get()));
+    // "m": read, never map: another program may shorten the file meanwhile, and touching a
+    // mapped page past the new end would kill the process.
+    const auto open = [&]() -> UniqueTiff {
+        const int fd = OpenRegularFileDescriptor(path);
+        if (fd < 0)
+            return nullptr;
+        // The handle takes the descriptor over and closes it.
+        UniqueTiff tif(TIFFFdOpenExt(fd, path.c_str(), "rm", options.get()));
+        if (!tif)
+            ::close(fd);
+        return tif;
+    };
+    const UniqueTiff tif = open();
     if (!tif)
         return E_FAIL;
-    return DecodeOpenTiff(tif.get(), pixels);
+    return DecodeOpenTiff(tif.get(), open, sink, threads);
+}
+
+HRESULT DecodeTiffRowsFromMemory(const std::uint8_t* data, std::size_t size, PhotoRowSink& sink, unsigned threads)
+{
+    const auto options = MakeOptions();
+    if (!options)
+        return E_OUTOFMEMORY;
+    // One read position per handle.
+    std::vector<std::unique_ptr<MemoryFile>> files;
+    std::mutex filesLock;
+    const auto open = [&]() -> UniqueTiff {
+        MemoryFile* file = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(filesLock);
+            files.push_back(std::make_unique<MemoryFile>(MemoryFile{data, size, 0}));
+            file = files.back().get();
+        }
+        return UniqueTiff(TIFFClientOpenExt("memory", "rm", file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
+            SizeOfMemory, MapNothing, UnmapNothing, options.get()));
+    };
+    const UniqueTiff tif = open();
+    if (!tif)
+        return E_FAIL;
+    return DecodeOpenTiff(tif.get(), open, sink, threads);
 }

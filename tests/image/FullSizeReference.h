@@ -120,6 +120,7 @@ inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, De
     JpegError error;
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = LeaveOnError;
+    error.pub.output_message = [](j_common_ptr) {};
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return E_FAIL;

@@ -95,6 +95,9 @@ struct TiffLayout
     bool withAlpha = false;
     std::vector<std::uint16_t> palette; // 3 × 256 entries for a palette image
     int pages = 1;
+    std::uint32_t rowsPerStrip = 0;  // 0: one strip
+    std::uint32_t tileSize = 0;      // tiles of this many pixels square instead of strips
+    std::uint16_t compression = COMPRESSION_NONE;
     // Contiguous samples of the first page, row by row as stored (16-bit samples in host order).
     Bytes samples;
 };
@@ -113,7 +116,13 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffLayout& layou
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, layout.orientation);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.height);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+        if (layout.tileSize == 0)
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip ? layout.rowsPerStrip : layout.height);
+        else {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, layout.tileSize);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, layout.tileSize);
+        }
         if (layout.withAlpha) {
             const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -123,6 +132,24 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffLayout& layou
         if (layout.pages > 1) {
             TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, layout.pages);
+        }
+        if (layout.tileSize != 0) {
+            // Each tile cut out of the samples, the parts beyond the image left black.
+            const std::size_t pixelBytes = std::size_t{layout.samplesPerPixel} * layout.bitsPerSample / 8;
+            const std::size_t tileRow = std::size_t{layout.tileSize} * pixelBytes;
+            for (std::uint32_t ty = 0; ty < layout.height; ty += layout.tileSize) {
+                for (std::uint32_t tx = 0; tx < layout.width; tx += layout.tileSize) {
+                    Bytes tile(tileRow * layout.tileSize, 0);
+                    for (std::uint32_t y = ty; y < std::min(layout.height, ty + layout.tileSize); ++y) {
+                        const std::size_t n = std::min<std::size_t>(layout.width - tx, layout.tileSize) * pixelBytes;
+                        std::copy_n(layout.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * y + tx * pixelBytes), n,
+                            tile.begin() + static_cast<std::ptrdiff_t>((y - ty) * tileRow));
+                    }
+                    ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+                }
+            }
+            ASSERT_TRUE(TIFFWriteDirectory(tif));
+            continue;
         }
         for (std::uint32_t y = 0; y < layout.height; ++y) {
             Bytes row(rowBytes, static_cast<std::uint8_t>(page == 0 ? 0 : 0xFF));

@@ -83,4 +83,25 @@ TEST(StreamedThumbnails, matchTheFullSizePathOnTheCorpusJpegs)
     EXPECT_GT(compared, 100);
 }
 
+TEST(StreamedThumbnails, areTheFullSizePathsOnTheCorpusTiffs)
+{
+    if (!std::filesystem::is_directory(kCorpus))
+        GTEST_SKIP() << "no corpus at " << kCorpus;
+    int compared = 0;
+    for (const auto& path : CorpusFiles(PhotoImageKind::Tiff)) {
+        DecodedPixels pixels;
+        PhotoThumbnail expected;
+        if (reference::DecodeTiffFullSize(path, pixels) != S_OK || BuildPhotoThumbnail(pixels, 96, expected) != S_OK)
+            continue;
+        PhotoThumbnail actual;
+        ASSERT_EQ(LoadPhotoImage(path, 96, actual), S_OK) << path;
+        EXPECT_EQ(actual.thumbnailWidth, expected.thumbnailWidth) << path;
+        EXPECT_EQ(actual.thumbnailHeight, expected.thumbnailHeight) << path;
+        EXPECT_EQ(actual.bits, expected.bits) << path;
+        ++compared;
+    }
+    std::cout << compared << " TIFF thumbnails compared\n";
+    EXPECT_GT(compared, 5);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // TIFF decoding through the library's RGBA interface.
 
+#include "FullSizeReference.h"
 #include "ImageFixtures.h"
 
 #include "image/TiffDecoder.h"
@@ -12,6 +13,23 @@ Bytes ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The decoder's rows at full size, on one thread or several.
+HRESULT DecodeTiffPixels(const std::filesystem::path& path, DecodedPixels& pixels, unsigned threads = 0)
+{
+    FullSizeSink sink;
+    const HRESULT hr = DecodeTiffRows(path, sink, threads);
+    pixels = std::move(sink.pixels);
+    return hr;
+}
+
+HRESULT DecodeTiffPixelsFromMemory(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels, unsigned threads = 0)
+{
+    FullSizeSink sink;
+    const HRESULT hr = DecodeTiffRowsFromMemory(data, size, sink, threads);
+    pixels = std::move(sink.pixels);
+    return hr;
 }
 
 // Decodes the file and its bytes in memory; both must agree.
@@ -132,6 +150,61 @@ TEST(DecodeTiffPixels, keepsTheRowsAsStoredWhateverTheOrientation)
         ASSERT_EQ(pixels.width, 4u);
         for (std::uint32_t i = 0; i < 12; ++i)
             EXPECT_EQ(PixelAt(pixels, i % 4, i / 4)[2], static_cast<int>(i)) << "orientation " << orientation;
+    }
+}
+
+TEST(DecodeTiffRows, bandsOfStripsAndTilesOnSeveralThreadsGiveTheWholeImageRead)
+{
+    // Every pixel distinct, 16-bit samples, sizes that leave partial strips and tiles.
+    TiffLayout layout;
+    layout.width = 301;
+    layout.height = 203;
+    layout.bitsPerSample = 16;
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        for (std::uint32_t x = 0; x < layout.width; ++x) {
+            for (std::uint32_t v : {x * 217 + y, y * 311 + x * 3, (x ^ y) * 97}) {
+                const auto sample = static_cast<std::uint16_t>(v);
+                std::uint8_t two[2];
+                std::memcpy(two, &sample, 2);
+                layout.samples.insert(layout.samples.end(), two, two + 2);
+            }
+        }
+    }
+    const TempFolder folder;
+    const struct
+    {
+        const char* name;
+        std::uint32_t rowsPerStrip, tileSize;
+        std::uint16_t compression;
+    } cases[] = {
+        {"one strip", 0, 0, COMPRESSION_NONE},
+        {"strips of one row", 1, 0, COMPRESSION_LZW},
+        {"strips of seven rows", 7, 0, COMPRESSION_ADOBE_DEFLATE},
+        {"tiles", 0, 32, COMPRESSION_LZW},
+    };
+    for (const auto& c : cases) {
+        layout.rowsPerStrip = c.rowsPerStrip;
+        layout.tileSize = c.tileSize;
+        layout.compression = c.compression;
+        const auto path = folder / (std::string(c.name) + ".tif");
+        WriteTiff(path, layout);
+        DecodedPixels expected;
+        ASSERT_EQ(reference::DecodeTiffFullSize(path, expected), S_OK) << c.name;
+        for (unsigned threads : {1u, 4u}) {
+            DecodedPixels pixels;
+            ASSERT_EQ(DecodeTiffPixels(path, pixels, threads), S_OK) << c.name;
+            ASSERT_EQ(pixels.pixels.size(), expected.pixels.size()) << c.name;
+            EXPECT_EQ(std::memcmp(pixels.pixels.data(), expected.pixels.data(), expected.pixels.size()), 0)
+                << c.name << " on " << threads << " threads";
+        }
+        // And the thumbnail made as the rows arrive is the one made from the whole image.
+        PhotoThumbnail fromWhole;
+        ASSERT_EQ(BuildPhotoThumbnail(expected, 96, fromWhole), S_OK);
+        ThumbnailSink sink(96);
+        ASSERT_EQ(DecodeTiffRows(path, sink, 4), S_OK);
+        PhotoThumbnail streamed;
+        sink.Finish(streamed);
+        EXPECT_EQ(streamed.bits, fromWhole.bits) << c.name;
     }
 }
 
