@@ -224,9 +224,10 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
                 SetPaperWidth(printer, kTapeWidthTenthsOfMm);
                 SetLandscape(printer);
                 LabelPrintJob job;
-                const bool printed = PrintLabel(printer, texts, thumbnail, photo, settings, job);
+                const PrintOutcome printed = PrintLabel(printer, {texts, thumbnail, photo}, settings,
+                                                        PrintJobName(request.photoPath, texts.labelTitle), job);
                 labelLength = job.labelLength;
-                return printed;
+                return printed.printed;
             },
             err);
         report.Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(labelLength));

@@ -4,9 +4,15 @@
 #include "label/LabelPlan.h"
 #include "draw/DeviceCanvas.h"
 #include "draw/PrinterPage.h"
+#include "draw/PdfPageSizes.h"
+#include "res/StringTable.h"
+#include "text/TextRules.h"
 
 #include <QPainter>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 using namespace LabelGeometry;
 
@@ -37,6 +43,10 @@ bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShap
     job.labelLength = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo).labelLength;
     job.measured = true;
     SetPaperLength(printer, PaperLengthTenthsOfMm(job.labelLength));
+    // The label is drawn from the paper's corner on every path (the dialog, the default
+    // printer, the command line): the tape has no room for margins of the toolkit's own.
+    if (printer.printerState() != QPrinter::Active)
+        UseWholePage(printer);
     return true;
 }
 
@@ -65,14 +75,92 @@ bool OnPrint(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, c
     return true;
 }
 
-bool PrintLabel(QPrinter& printer, const LabelTexts& texts, const PhotoThumbnail& thumbnail, const PhotoShape& photo,
-                const AppSettings& settings, LabelPrintJob& job)
+LabelPrintSpool::LabelPrintSpool(QPrinter& printer) : printer_(printer) {}
+
+LabelPrintSpool::~LabelPrintSpool()
 {
-    if (!OnBeginPrinting(printer, texts, photo, settings, job))
+    if (painter_ && painter_->isActive())
+        painter_->end();
+    if (spoolDir_)
+        printer_.setOutputFileName(QString());
+}
+
+bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job)
+{
+    if (failed_)
         return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
+    const bool first = !painter_;
+    if (first && printer_.outputFormat() == QPrinter::NativeFormat && printer_.outputFileName().isEmpty()) {
+        // A printer for a queue: the pages go into a file of ours, sent whole at the end.
+        spoolDir_ = std::make_unique<QTemporaryDir>();
+        if (!spoolDir_->isValid()) {
+            failed_ = true;
+            return false;
+        }
+        // Not ".pdf": that name would turn the printer into a plain PDF writer and lose
+        // the queue it was set up for.
+        printer_.setOutputFileName(spoolDir_->filePath(QStringLiteral("label.spool")));
+    }
+    if (!OnBeginPrinting(printer_, label.texts, label.photo, settings, job)) {
+        failed_ = true;
         return false;
-    const bool drawn = OnPrint(painter, printer, texts, thumbnail, photo, settings, job);
-    return painter.end() && drawn;
+    }
+    if (first) {
+        outputPath_ = printer_.outputFileName();
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(&printer_)) {
+            failed_ = true;
+            return false;
+        }
+    } else if (!printer_.newPage()) {
+        failed_ = true;
+        return false;
+    }
+    // The size this page was asked for, as it lies on the page (landscape: length first).
+    const QSizeF points = printer_.pageLayout().pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
+    pagePoints_.push_back(printer_.pageLayout().orientation() == QPageLayout::Landscape ? points.transposed() : points);
+    if (!OnPrint(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
+{
+    PrintOutcome outcome;
+    const bool drawn = painter_ && painter_->end() && !failed_;
+    painter_.reset();
+    if (!drawn) {
+        outcome.error = QStringLiteral("the label could not be drawn");
+    } else if (!WriteExactPageSizes(outputPath_, pagePoints_)) {
+        outcome.error = QStringLiteral("the page could not be written");
+    } else if (spoolDir_) {
+        outcome = SendToQueue(printer_, outputPath_, jobName);
+    } else {
+        outcome.printed = true;
+    }
+    if (spoolDir_) {
+        printer_.setOutputFileName(QString());
+        spoolDir_.reset();
+    }
+    return outcome;
+}
+
+PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
+                        const QString& jobName, LabelPrintJob& job)
+{
+    printer.setDocName(jobName);
+    LabelPrintSpool spool(printer);
+    spool.AddLabel(label, settings, job);
+    return spool.Finish(jobName);
+}
+
+QString PrintJobName(const QString& photoPath, const QString& title)
+{
+    if (!IsBlankText(title))
+        return title;
+    const QString fileName = photoPath.mid(photoPath.lastIndexOf(u'/') + 1);
+    // Without a photo either, the job goes by the program's name.
+    return fileName.isEmpty() ? LoadResString(Ids::kAppTitle) : fileName;
 }

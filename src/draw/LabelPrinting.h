@@ -8,12 +8,20 @@
 #include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
+#include "draw/PrintQueue.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
 
 #include <cstdint>
 
 class QPainter;
 class QPaintDevice;
 class QPrinter;
+class QTemporaryDir;
 
 // What a job measures at its beginning and draws from at the end.
 struct LabelPrintJob
@@ -37,7 +45,47 @@ bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShap
 bool OnPrint(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
              const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
 
-// The whole job: begin, one page, end; `job` keeps what was measured. False when nothing
-// usable could be printed.
-bool PrintLabel(QPrinter& printer, const LabelTexts& texts, const PhotoThumbnail& thumbnail, const PhotoShape& photo,
-                const AppSettings& settings, LabelPrintJob& job);
+// One label as it is printed.
+struct LabelToPrint
+{
+    const LabelTexts& texts;
+    const PhotoThumbnail& thumbnail;
+    PhotoShape photo;
+};
+
+// One print job on one printer, a page per label, each page as long as its own label.
+// What is drawn goes first into a private spool file (or, for a printer that writes a
+// file, into that file) and reaches the queue only at Finish, so a job that fails on the
+// way sends nothing.
+class LabelPrintSpool
+{
+public:
+    explicit LabelPrintSpool(QPrinter& printer);
+    ~LabelPrintSpool();
+    LabelPrintSpool(const LabelPrintSpool&) = delete;
+    LabelPrintSpool& operator=(const LabelPrintSpool&) = delete;
+
+    // Measures `label` on the printer, sets the page's length to it and draws it on a page
+    // of its own; `job` keeps what was measured. False when it could not be drawn.
+    bool AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job);
+
+    // Ends the drawing, writes every page's exact size into the file and sends it to the
+    // printer's queue as a job named `jobName`. Without a page nothing is sent.
+    PrintOutcome Finish(const QString& jobName);
+
+private:
+    QPrinter& printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QTemporaryDir> spoolDir_;
+    QString outputPath_;
+    std::vector<QSizeF> pagePoints_;
+    bool failed_ = false;
+};
+
+// The whole job of one label: begin, one page, end; `job` keeps what was measured.
+PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
+                        const QString& jobName, LabelPrintJob& job);
+
+// The name the job shows in the queue: the title when there is one, else the photo's
+// file name, else the program's name.
+QString PrintJobName(const QString& photoPath, const QString& title);

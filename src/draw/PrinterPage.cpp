@@ -1,8 +1,14 @@
 #include "draw/PrinterPage.h"
 
+#include "label/LabelGeometry.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +24,11 @@ bool SetPaperSize(QPrinter& printer, double widthMm, double lengthMm)
 QSizeF PaperSizeMm(const QPrinter& printer)
 {
     return printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+}
+
+std::int32_t MmToHimetric(double mm)
+{
+    return static_cast<std::int32_t>(std::lround(mm * 100.0));
 }
 
 } // namespace
@@ -39,4 +50,53 @@ bool SetPaperWidth(QPrinter& printer, int tenthsOfMm)
 void SetLandscape(QPrinter& printer)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+void UseWholePage(QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
+}
+
+void UseQueueDefaults(QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
+        const QPageSize paper = QPrinterInfo(printer).defaultPageSize();
+        if (paper.isValid())
+            printer.setPageSize(paper);
+    }
+    UseWholePage(printer);
+}
+
+PrintableBand PrintableAcrossPaper(const QPrinter& printer)
+{
+    // The minimum margins are those of the portrait paper whatever the orientation: the
+    // scheduler's description gives them for the paper as it feeds.
+    QPageLayout portrait = printer.pageLayout();
+    portrait.setOrientation(QPageLayout::Portrait);
+    portrait.setUnits(QPageLayout::Millimeter);
+    const QMarginsF margins = portrait.minimumMargins();
+    PrintableBand band;
+    band.paperWidth = MmToHimetric(portrait.pageSize().size(QPageSize::Millimeter).width());
+    band.leftMargin = MmToHimetric(margins.left());
+    band.rightMargin = MmToHimetric(margins.right());
+    return band;
+}
+
+bool IsTapePaper(const QPageSize& size)
+{
+    if (!size.isValid())
+        return false;
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    const double across = std::min(mm.width(), mm.height());
+    return std::abs(across * 100.0 - LabelGeometry::kLabelHeight) <= 50.0;
+}
+
+QStringList TapeQueueNames()
+{
+    QStringList names;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        if (IsTapePaper(info.defaultPageSize()))
+            names.append(info.printerName());
+    return names;
 }

@@ -611,7 +611,8 @@ void CQuilletView::OnFilePrint()
     }
     if (!accepted)
         return;
-    PrintLabel(*printer_, preview_->texts, preview_->thumbnail, preview_->Photo(), settings_, printJob_);
+    PrintLabel(*printer_, {preview_->texts, preview_->thumbnail, preview_->Photo()}, settings_,
+               PrintJobName(preview_->photoPath, preview_->texts.labelTitle), printJob_);
 }
 
 // --- Loading ---------------------------------------------------------------------------

@@ -235,10 +235,10 @@ TEST_F(ExportFixture, pdfPageIsTheLabelLengthByTheTapeWidthAndHoldsItsTexts)
     const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))
                                              .match(RunTool(Tool("pdfinfo"), {out}));
     ASSERT_TRUE(size.hasMatch());
-    // Landscape: the label's length across, the 18 mm tape down; the length in 0.1 mm.
-    // The PDF keeps whole points.
-    EXPECT_NEAR(size.captured(1).toDouble(), (length / 10) / 254.0 * 72.0, 0.6);
-    EXPECT_NEAR(size.captured(2).toDouble(), 18.0 / 25.4 * 72.0, 0.6);
+    // Landscape: the label's length across, the 18 mm tape down; the length in 0.1 mm,
+    // not rounded to whole points.
+    EXPECT_NEAR(size.captured(1).toDouble(), (length / 10) / 254.0 * 72.0, 0.005);
+    EXPECT_NEAR(size.captured(2).toDouble(), 18.0 / 25.4 * 72.0, 0.005);
 
     const QString text = RunTool(Tool("pdftotext"), {out, QStringLiteral("-")});
     for (const QString& expected : {QStringLiteral("Title"), QStringLiteral("Author"), QStringLiteral("Harbour at dusk"),

@@ -301,7 +301,8 @@ TEST(DefaultPrinter, printsOneLabelPageThroughTheSystemQueue)
     LabelTexts texts;
     texts.labelTitle = QString::fromUtf16(u"試し刷り");
     LabelPrintJob job;
-    ASSERT_TRUE(PrintLabel(*printer, texts, QuadrantThumbnail(40, 30), PhotoShape{40, 30, 1, 1}, settings, job));
+    const PhotoThumbnail thumbnail = QuadrantThumbnail(40, 30);
+    ASSERT_TRUE(PrintLabel(*printer, {texts, thumbnail, PhotoShape{40, 30, 1, 1}}, settings, texts.labelTitle, job).printed);
     const QPageLayout layout = printer->pageLayout();
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);

@@ -1,0 +1,101 @@
+#include "draw/PrintQueue.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintEngine>
+#include <QPrinter>
+
+#include <cups/cups.h>
+
+namespace {
+
+// The toolkit keeps the print dialog's scheduler options (job options, the printer's own
+// settings) under this engine property, as name and value pairs.
+constexpr auto kSchedulerOptionsProperty = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+
+// The scheduler's options of one job, freed with it.
+class JobOptions
+{
+public:
+    JobOptions() = default;
+    ~JobOptions() { cupsFreeOptions(count_, options_); }
+    JobOptions(const JobOptions&) = delete;
+    JobOptions& operator=(const JobOptions&) = delete;
+
+    void Set(const QByteArray& name, const QByteArray& value)
+    {
+        count_ = cupsAddOption(name.constData(), value.constData(), count_, &options_);
+    }
+    int Count() const { return count_; }
+    cups_option_t* Options() const { return options_; }
+
+private:
+    int count_ = 0;
+    cups_option_t* options_ = nullptr;
+};
+
+// "Custom.WIDTHxLENGTHmm" to the hundredth of a millimetre: in this form the scheduler
+// passes the size on as it is, where a size it has to find for itself is cut to whole
+// points.
+QByteArray CustomSizeName(const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    return "Custom." + QByteArray::number(mm.width(), 'f', 2) + 'x' + QByteArray::number(mm.height(), 'f', 2) + "mm";
+}
+
+void SetPrinterOptions(const QPrinter& printer, JobOptions& options)
+{
+    if (QPrintEngine* engine = printer.printEngine()) {
+        const QStringList chosen = engine->property(kSchedulerOptionsProperty).toStringList();
+        for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+            options.Set(chosen[i].toUtf8(), chosen[i + 1].toUtf8());
+    }
+    const QPageLayout layout = printer.pageLayout();
+    const QByteArray size = CustomSizeName(layout.pageSize());
+    options.Set("media", size);
+    options.Set("PageSize", size);
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.Set("landscape", "");
+    if (printer.copyCount() > 1) {
+        options.Set("copies", QByteArray::number(printer.copyCount()));
+        if (printer.collateCopies())
+            options.Set("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.Set("sides", "one-sided"); break;
+    case QPrinter::DuplexLongSide: options.Set("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.Set("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto:
+        options.Set("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                            : "two-sided-short-edge");
+        break;
+    }
+}
+
+} // namespace
+
+PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName)
+{
+    PrintOutcome outcome;
+    // A queue named "name/instance" is the queue "name" with saved settings of its own;
+    // the settings are already in `printer`.
+    const QByteArray queue = printer.printerName().section(u'/', 0, 0).toUtf8();
+    if (queue.isEmpty()) {
+        outcome.error = QStringLiteral("no printer");
+        return outcome;
+    }
+    JobOptions options;
+    SetPrinterOptions(printer, options);
+    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(spoolPath).constData(),
+                                     jobName.toUtf8().constData(), options.Count(), options.Options());
+    if (jobId <= 0) {
+        outcome.error = QString::fromUtf8(cupsLastErrorString());
+        return outcome;
+    }
+    outcome.printed = true;
+    outcome.jobId = jobId;
+    return outcome;
+}

@@ -1,0 +1,180 @@
+// The printed page read back: drawn from the paper's corner, exactly as long as the
+// label, and the same through the print scheduler's tape queues.
+
+#include "support/PrintedJobs.h"
+#include "support/QtTestApplication.h"
+
+#include "draw/LabelPrinting.h"
+#include "draw/PdfPageSizes.h"
+#include "draw/PrinterPage.h"
+#include "label/LabelGeometry.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+constexpr int kDotsPerInch = 300;
+
+PhotoThumbnail BlueThumbnail(int width, int height)
+{
+    PhotoThumbnail thumbnail;
+    thumbnail.thumbnailWidth = width;
+    thumbnail.thumbnailHeight = height;
+    thumbnail.bits.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::size_t i = 0; i < thumbnail.bits.size(); i += 4) {
+        thumbnail.bits[i] = 220; // blue, green, red, unused
+        thumbnail.bits[i + 1] = 40;
+        thumbnail.bits[i + 2] = 30;
+    }
+    return thumbnail;
+}
+
+AppSettings PrintSettings()
+{
+    AppSettings settings;
+    settings.fontWeight = 400;
+    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    return settings;
+}
+
+double ToPixels(double hundredthsOfMm)
+{
+    return hundredthsOfMm / 2540.0 * kDotsPerInch;
+}
+
+// The page the driver is given: the label's length in whole 0.1 mm, in millimetres.
+double PageLengthMm(const LabelPrintJob& job)
+{
+    return PaperLengthTenthsOfMm(job.labelLength) / 10.0;
+}
+
+struct PrintedLabel
+{
+    LabelTexts texts;
+    PhotoThumbnail thumbnail = BlueThumbnail(40, 30);
+    PhotoShape photo{40, 30, 1, 1};
+    LabelPrintJob job;
+
+    PrintOutcome PrintOn(QPrinter& printer, const QString& jobName)
+    {
+        std::int32_t printCount = 0;
+        PresetFirstPrint(printer, printCount);
+        return PrintLabel(printer, {texts, thumbnail, photo}, PrintSettings(), jobName, job);
+    }
+};
+
+// Where the photo must be on a page drawn as the program draws it: turned by 180°, so
+// at the page's top edge and one gap before the page's far end.
+void ExpectPhotoInPlace(const QImage& page, const LabelPrintJob& job)
+{
+    ASSERT_FALSE(page.isNull());
+    const QRect photo = PrintedJobs::ColourfulBounds(page);
+    ASSERT_FALSE(photo.isEmpty());
+    EXPECT_LE(photo.top(), 1);
+    EXPECT_NEAR(photo.height(), ToPixels(LabelGeometry::kPhotoHeight), 3);
+    EXPECT_NEAR(photo.right() + 1, ToPixels(job.labelLength - LabelGeometry::kGap), 3);
+    EXPECT_NEAR(page.width(), ToPixels(PaperLengthTenthsOfMm(job.labelLength) * 10), 2);
+}
+
+TEST(PrintedPage, isDrawnFromThePapersCornerWhateverMarginsThePrinterStartedWith)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("label.pdf"));
+    // A printer as the window makes it: the toolkit's 10-point margins, not the whole page.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    SetPaperWidth(printer, 180);
+    PrintedLabel label;
+    label.texts.labelTitle = QStringLiteral("Corner");
+    ASSERT_TRUE(label.PrintOn(printer, QStringLiteral("corner")).printed);
+    ExpectPhotoInPlace(PrintedJobs::RasterisePdf(path, kDotsPerInch), label.job);
+}
+
+TEST(PrintedPage, pdfPageIsExactlyAsLongAsThePaperLength)
+{
+    QTemporaryDir dir;
+    for (const char* title : {"", "Harbour", "A title long enough for a longer label", "W"}) {
+        SCOPED_TRACE(title);
+        const QString path = dir.filePath(QStringLiteral("label.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        SetPaperWidth(printer, 180);
+        PrintedLabel label;
+        label.texts.labelTitle = QString::fromLatin1(title);
+        ASSERT_TRUE(label.PrintOn(printer, QStringLiteral("exact")).printed);
+        const std::optional<QSizeF> points = PrintedJobs::PdfPageSizePoints(path);
+        ASSERT_TRUE(points);
+        EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), PageLengthMm(label.job), 0.001);
+        EXPECT_NEAR(PrintedJobs::PointsToMm(points->height()), 18.0, 0.001);
+    }
+}
+
+TEST(PdfPageSizes, refusesPagesItDidNotWriteAndLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("label.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    SetPaperWidth(printer, 180);
+    PrintedLabel label;
+    ASSERT_TRUE(label.PrintOn(printer, QStringLiteral("refused")).printed);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QSizeF page = *PrintedJobs::PdfPageSizePoints(path);
+    const struct
+    {
+        const char* what;
+        std::vector<QSizeF> sizes;
+    } cases[] = {
+        {"no size for the page", {}},
+        {"a size for a second page", {page, page}},
+        {"a size far from the page's", {page * 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(WriteExactPageSizes(path, c.sizes));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    EXPECT_FALSE(WriteExactPageSizes(dir.filePath(QStringLiteral("missing.pdf")), {page}));
+}
+
+TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
+{
+    for (const QString& queue : {PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}) {
+        SCOPED_TRACE(queue.toStdString());
+        if (!PrintedJobs::QueueExists(queue))
+            GTEST_SKIP() << "no tape queue " << queue.toStdString() << " (run .ci/start-cups)";
+        QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+        UseQueueDefaults(printer);
+        PrintedLabel label;
+        label.texts.labelTitle = QString::fromUtf16(u"テープ試し刷り");
+        const QString jobName = QStringLiteral("tape test on ") + queue;
+        const PrintOutcome outcome = label.PrintOn(printer, jobName);
+        ASSERT_TRUE(outcome.printed) << outcome.error.toStdString();
+        EXPECT_EQ(PrintedJobs::JobTitle(outcome.jobId), jobName);
+        const QString pdf = PrintedJobs::WaitForJobPdf(queue, outcome.jobId);
+        ASSERT_FALSE(pdf.isEmpty());
+        const std::optional<QSizeF> points = PrintedJobs::PdfPageSizePoints(pdf);
+        ASSERT_TRUE(points);
+        // On the tape: 18 mm across, as long as the label down the tape.
+        EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), 18.0, 0.05);
+        EXPECT_NEAR(PrintedJobs::PointsToMm(points->height()), PageLengthMm(label.job), 0.05);
+        ExpectPhotoInPlace(PrintedJobs::AsDrawn(PrintedJobs::RasterisePdf(pdf, kDotsPerInch)), label.job);
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "support/PrintedJobs.h"
+
+#include <QDir>
+#include <QTransform>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+
+namespace PrintedJobs {
+
+namespace {
+
+// The folder the queue's PDF writer puts its files in, from its own configuration.
+QString OutputFolder(const QString& queue)
+{
+    QFile config(QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(queue));
+    if (!config.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : config.readAll().split('\n'))
+        if (line.startsWith("Out "))
+            return QString::fromUtf8(line.mid(4).trimmed());
+    return {};
+}
+
+bool JobCompleted(const QString& queue, int jobId)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_COMPLETED);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || jobs[i].id == jobId;
+    cupsFreeJobs(count, jobs);
+    return found;
+}
+
+// What a tool prints, or nothing when it fails.
+std::optional<QByteArray> Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+bool QueueExists(const QString& queue)
+{
+    return !QPrinterInfo::printerInfo(queue).isNull();
+}
+
+QString JobTitle(int jobId)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    QString title;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id == jobId)
+            title = QString::fromUtf8(jobs[i].title);
+    cupsFreeJobs(count, jobs);
+    return title;
+}
+
+QString WaitForJobPdf(const QString& queue, int jobId, int timeoutMs)
+{
+    const QString folder = OutputFolder(queue);
+    if (folder.isEmpty() || jobId <= 0)
+        return {};
+    const QStringList pattern{QStringLiteral("job_%1-*.pdf").arg(jobId)};
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        // The writer finishes the file before the scheduler calls the job completed.
+        if (JobCompleted(queue, jobId)) {
+            const QStringList files = QDir(folder).entryList(pattern, QDir::Files);
+            if (!files.isEmpty())
+                return QDir(folder).filePath(files.front());
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+std::optional<QSizeF> PdfPageSizePoints(const QString& path, int page)
+{
+    const QString number = QString::number(page);
+    const auto info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path});
+    if (!info)
+        return std::nullopt;
+    // "Page    1 size: 51.02 x 372.7 pts", and "Page    1 rot:  90" when it is turned.
+    const QString text = QString::fromUtf8(*info);
+    const QRegularExpression sizeLine(QStringLiteral("Page +%1 size: +([0-9.]+) x ([0-9.]+) pts").arg(page));
+    const QRegularExpressionMatch size = sizeLine.match(text);
+    if (!size.hasMatch())
+        return std::nullopt;
+    QSizeF points(size.captured(1).toDouble(), size.captured(2).toDouble());
+    const QRegularExpression rotLine(QStringLiteral("Page +%1 rot: +([0-9]+)").arg(page));
+    const QRegularExpressionMatch rot = rotLine.match(text);
+    if (rot.hasMatch() && rot.captured(1).toInt() % 180 == 90)
+        points.transpose();
+    return points;
+}
+
+QImage RasterisePdf(const QString& path, int dotsPerInch, int page)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QString number = QString::number(page);
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    if (!Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"),
+                                          number, QStringLiteral("-l"), number, QStringLiteral("-singlefile"),
+                                          QStringLiteral("-png"), path, prefix}))
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage AsDrawn(const QImage& queuePage)
+{
+    return queuePage.transformed(QTransform().rotate(90));
+}
+
+QRect ColourfulBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            if (high - low > 80)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
+} // namespace PrintedJobs

@@ -1,0 +1,48 @@
+#pragma once
+// Reading back what the print scheduler made of a job. The tape queues that .ci/start-cups
+// sets up write each job as a PDF file; these helpers find a job's file, read its page
+// size and turn it into pixels, so a test can compare it with what the program drew.
+
+#include <QImage>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace PrintedJobs {
+
+// The two tape queues: the whole 18 mm printable, and only the middle 12 mm.
+inline const QString kTapeQueue = QStringLiteral("QuilletTape18");
+inline const QString kNarrowTapeQueue = QStringLiteral("QuilletTape18Narrow");
+
+// True when the scheduler answers and has `queue`.
+bool QueueExists(const QString& queue);
+
+// The title the scheduler holds for job `jobId`; empty when it has no such job.
+QString JobTitle(int jobId);
+
+// Waits (up to `timeoutMs`) until job `jobId` of `queue` is completed and its PDF file is
+// written, and returns the file's path; empty when that does not happen in time.
+QString WaitForJobPdf(const QString& queue, int jobId, int timeoutMs = 60000);
+
+// The size of page `page` (from 1) in points as the viewer shows it (rotation applied).
+std::optional<QSizeF> PdfPageSizePoints(const QString& path, int page = 1);
+
+// Page `page` (from 1) rendered at `dotsPerInch`; a null image when it cannot be.
+QImage RasterisePdf(const QString& path, int dotsPerInch, int page = 1);
+
+// The queue turns a landscape page onto the tape (portrait, the page's left end at the
+// bottom); this turns its picture back so that it lies as the program drew it.
+QImage AsDrawn(const QImage& queuePage);
+
+// The bounds of the pixels that have colour (not grey, not black, not white): on a
+// label that is the photo, since the texts are black.
+QRect ColourfulBounds(const QImage& image);
+
+inline double PointsToMm(double points)
+{
+    return points * 25.4 / 72.0;
+}
+
+} // namespace PrintedJobs
