@@ -5,7 +5,7 @@
 #   cmake -DSOURCE_DIR=src "-DQT_GUI_DIRS=dir1|dir2" -P CheckLayers.cmake
 
 # From the bottom up; a folder may include itself and the folders before it.
-set(layers platform res text metadata image settings shootinginfo label loader draw ui cli)
+set(layers platform res text metadata image settings shootinginfo label loader series draw ui cli)
 # The folders before this one form the core, which links without QtGui and QtWidgets.
 set(first_toolkit_layer draw)
 

@@ -1,0 +1,80 @@
+#pragma once
+// A label series: many labels made in one go, each from its own photo and texts and laid
+// out like a single label. The photos are read on a few threads; each label keeps only
+// what it is drawn from (its texts, the thumbnail and the photo's shape).
+
+#include "label/LabelArithmetic.h"
+#include "label/LabelTexts.h"
+#include "image/PhotoThumbnail.h"
+#include "series/SeriesCsv.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One label to make: the photo and the texts asked for it (empty: the default).
+struct SeriesItem
+{
+    QString photoPath;
+    QString title;
+    QString author;
+    QString lens;
+    int line = 0; // the table's line it came from; 0 for a photo named by itself
+};
+
+std::vector<SeriesItem> SeriesItemsFromTable(const SeriesCsv& table);
+std::vector<SeriesItem> SeriesItemsFromPhotos(const QStringList& photos);
+
+// What a label takes where its item gives nothing: the title, the photographer and the
+// lens name of a single label ("Exif" for the photo's own lens).
+struct SeriesDefaults
+{
+    QString title;
+    QString author;
+    QString lens = QStringLiteral("Exif");
+};
+// The defaults of a single label made with `settings`: no title, the photographer's and
+// the lens names of the profile.
+SeriesDefaults SingleLabelDefaults(const AppSettings& settings);
+
+// A label ready to be laid out and drawn.
+struct SeriesLabel
+{
+    QString photoPath;
+    LabelTexts texts;
+    PhotoThumbnail thumbnail;
+    PhotoShape photo;
+    bool outOfMemory = false; // the image did not fit: a label without its photo
+};
+
+// A photo of the series that cannot be used.
+struct SeriesReject
+{
+    std::size_t index = 0;
+    QString photoPath;
+    int line = 0;
+    int loadResult = 0;
+};
+
+// A lens name as the lens box takes one: no control characters, at most 60 characters, a
+// blank name for the photo's own lens.
+QString SeriesLensName(const QString& name);
+
+// Takes each label, or each photo left out, in the series' order; false stops the series.
+struct SeriesSink
+{
+    std::function<bool(std::size_t index, SeriesLabel&& label)> label;
+    std::function<bool(const SeriesReject& reject)> reject;
+};
+
+// Reads the photos of `items` (several at once) and makes their labels with `settings`,
+// handing each to `sink` on the calling thread as soon as it and every one before it are
+// done. `pixelsPerInch` sizes the thumbnails as the window's screen would.
+void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings,
+                      const SeriesDefaults& defaults, int pixelsPerInch, const SeriesSink& sink,
+                      unsigned threads = 0);

@@ -1,0 +1,153 @@
+// The series table's reader over well-formed and broken tables: each case gives the bytes
+// and what must come out, rows as "line:photo|title|author|lens" and problems as
+// "line:fault:detail".
+
+#include "series/SeriesCsv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* FaultName(SeriesCsvFault fault)
+{
+    switch (fault) {
+    case SeriesCsvFault::UnknownColumn: return "unknown";
+    case SeriesCsvFault::RepeatedColumn: return "repeated";
+    case SeriesCsvFault::NoPhotoColumn: return "nophotocolumn";
+    case SeriesCsvFault::TooManyFields: return "toomany";
+    case SeriesCsvFault::NoPhoto: return "nophoto";
+    case SeriesCsvFault::UnclosedQuote: return "unclosed";
+    case SeriesCsvFault::TextAfterQuote: return "afterquote";
+    case SeriesCsvFault::NotUtf8: return "notutf8";
+    }
+    return "?";
+}
+
+std::vector<std::string> RowTexts(const SeriesCsv& table)
+{
+    std::vector<std::string> texts;
+    for (const SeriesCsvRow& row : table.rows)
+        texts.push_back(std::to_string(row.line) + ":" +
+                        (row.photo + u'|' + row.title + u'|' + row.author + u'|' + row.lens).toStdString());
+    return texts;
+}
+
+std::vector<std::string> ProblemTexts(const SeriesCsv& table)
+{
+    std::vector<std::string> texts;
+    for (const SeriesCsvProblem& problem : table.problems)
+        texts.push_back(std::to_string(problem.line) + ":" + FaultName(problem.fault) + ":" +
+                        problem.detail.toStdString());
+    return texts;
+}
+
+struct CsvCase
+{
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;
+    std::vector<std::string> problems;
+};
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+const CsvCase kCases[] = {
+    {"plainRowsWithLf", "photo,title,author,lens\na.jpg,Dawn,Ann,Exif\nb.jpg,Dusk,Bo,\n",
+     {"2:a.jpg|Dawn|Ann|Exif", "3:b.jpg|Dusk|Bo|"}, {}},
+    {"crLfEndings", "photo,title\r\na.jpg,Dawn\r\nb.jpg,Dusk\r\n", {"2:a.jpg|Dawn||", "3:b.jpg|Dusk||"}, {}},
+    {"loneCrEndings", "photo,title\ra.jpg,Dawn\rb.jpg,Dusk", {"2:a.jpg|Dawn||", "3:b.jpg|Dusk||"}, {}},
+    {"byteOrderMarkSkipped", kBom + "photo,title\na.jpg,T\n", {"2:a.jpg|T||"}, {}},
+    {"lastLineWithoutEnd", "photo\na.jpg", {"2:a.jpg|||"}, {}},
+    {"quotedCommasAndQuotes", "photo,title\n\"a,b.jpg\",\"Say \"\"hi\"\", then go\"\n",
+     {"2:a,b.jpg|Say \"hi\", then go||"}, {}},
+    {"quotedLineBreaksCountAsLines", "photo,title\na.jpg,\"one\r\ntwo\nthree\"\nb.jpg,x\n",
+     {"2:a.jpg|one\ntwo\nthree||", "5:b.jpg|x||"}, {}},
+    {"emptyQuotedFields", "photo,title,author\na.jpg,\"\",\"\"\n", {"2:a.jpg|||"}, {}},
+    {"columnsInAnyOrderAndCase", "Lens, AUTHOR ,photo\nL1,Ann,a.jpg\n", {"2:a.jpg||Ann|L1"}, {}},
+    {"missingTrailingFieldsAreEmpty", "photo,title,author,lens\na.jpg\nb.jpg,T\n", {"2:a.jpg|||", "3:b.jpg|T||"}, {}},
+    {"utf8TextKept", "photo,title\n写真.jpg,朝の光\n", {"2:写真.jpg|朝の光||"}, {}},
+    {"blankLinesSkipped", "\n\nphoto\n\na.jpg\n\n\nb.jpg\n\n", {"5:a.jpg|||", "8:b.jpg|||"}, {}},
+    {"spacesInUnquotedFieldsKept", "photo,title\n my photo.jpg , T \n", {"2: my photo.jpg | T ||"}, {}},
+    {"quoteInsideUnquotedFieldIsText", "photo,title\na.jpg,5\" print\n", {"2:a.jpg|5\" print||"}, {}},
+
+    {"unknownColumnReportedAndIgnored", "photo,caption,title\na.jpg,x,T\n", {"2:a.jpg|T||"}, {"1:unknown:caption"}},
+    {"repeatedColumnReportedFirstKept", "photo,title,title\na.jpg,T1,T2\n", {"2:a.jpg|T1||"}, {"1:repeated:title"}},
+    {"noPhotoColumn", "title,author\nT,A\n", {}, {"1:nophotocolumn:"}},
+    {"emptyFile", "", {}, {"1:nophotocolumn:"}},
+    {"onlyByteOrderMark", kBom, {}, {"1:nophotocolumn:"}},
+    {"headerAfterBlankLinesWithoutPhoto", "\n\ntitle\n", {}, {"3:nophotocolumn:"}},
+    {"tooManyFieldsSkipsOnlyThatRow", "photo,title\na.jpg,T\nb.jpg,T,extra\nc.jpg,U\n",
+     {"2:a.jpg|T||", "4:c.jpg|U||"}, {"3:toomany:"}},
+    {"trailingCommaIsOneFieldTooMany", "photo\na.jpg,\n", {}, {"2:toomany:"}},
+    {"emptyPhotoReported", "photo,title\n,T\n\"\",U\nb.jpg,V\n", {"4:b.jpg|V||"}, {"2:nophoto:", "3:nophoto:"}},
+    {"unclosedQuoteEndsTheTable", "photo,title\na.jpg,T\nb.jpg,\"never closed\nc.jpg,U\n", {"2:a.jpg|T||"},
+     {"3:unclosed:"}},
+    {"unclosedQuoteInHeader", "\"photo,title\na.jpg\n", {}, {"1:unclosed:"}},
+    {"textAfterClosingQuote", "photo,title\n\"a.jpg\"x,T\nb.jpg,U\n", {"3:b.jpg|U||"}, {"2:afterquote:"}},
+    {"invalidUtf8Row", "photo,title\na.jpg,\xC3(\nb.jpg,\xE2\x82\xAC\n", {"3:b.jpg|\xE2\x82\xAC||"}, {"2:notutf8:"}},
+    {"overlongUtf8Row", "photo\n\xC0\xAF.jpg\n", {}, {"2:notutf8:"}},
+    {"nulCharacterRow", std::string("photo\na\0b.jpg\nc.jpg\n", 19), {"3:c.jpg|||"}, {"2:notutf8:"}},
+    {"invalidUtf8InIgnoredColumnStillRefusesTheRow", "photo,note\na.jpg,\xFF\n", {}, {"1:unknown:note", "2:notutf8:"}},
+};
+
+// Names the case in the test's listing instead of its bytes.
+void PrintTo(const CsvCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SeriesCsvCases : public ::testing::TestWithParam<CsvCase>
+{
+};
+
+TEST_P(SeriesCsvCases, readsRowsAndReportsBadOnes)
+{
+    const CsvCase& c = GetParam();
+    const SeriesCsv table = ParseSeriesCsv(c.bytes, QString());
+    EXPECT_EQ(RowTexts(table), c.rows);
+    EXPECT_EQ(ProblemTexts(table), c.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SeriesCsvCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CsvCase>& row) { return std::string(row.param.name); });
+
+TEST(SeriesCsv, relativePhotosAreTakenFromTheTablesFolder)
+{
+    const SeriesCsv table = ParseSeriesCsv("photo\na.jpg\nsub/b.jpg\n/abs/c.jpg\n", QStringLiteral("/shows/2024"));
+    EXPECT_EQ(RowTexts(table), (std::vector<std::string>{"2:/shows/2024/a.jpg|||", "3:/shows/2024/sub/b.jpg|||",
+                                                          "4:/abs/c.jpg|||"}));
+}
+
+TEST(SeriesCsv, readsAFileAndRefusesWhatIsNoTable)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("labels.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("photo,title\nx.jpg,T\n");
+    file.close();
+
+    SeriesCsv table;
+    ASSERT_EQ(ReadSeriesCsvFile(path, table), 0);
+    EXPECT_EQ(RowTexts(table), std::vector<std::string>{"2:" + folder.filePath(QStringLiteral("x.jpg")).toStdString() + "|T||"});
+
+    EXPECT_EQ(ReadSeriesCsvFile(folder.filePath(QStringLiteral("missing.csv")), table), ENOENT);
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_NE(ReadSeriesCsvFile(folder.path(), table), 0);
+
+    QFile big(folder.filePath(QStringLiteral("big.csv")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kMaxSeriesCsvBytes + 1));
+    big.close();
+    EXPECT_EQ(ReadSeriesCsvFile(big.fileName(), table), EFBIG);
+}
+
+} // namespace
