@@ -62,31 +62,6 @@ const QRect kTitleArea(190, 107, 160, 14);
 const QRect kPrintButtonArea(305, 136, 50, 14);
 const QRect kProgressArea(185, 138, 114, 9);
 
-// How long the progress bar stays full before it hides, so a quick load is still seen.
-constexpr std::chrono::milliseconds kProgressLinger{500};
-
-// The events the loader sends to the form: its completion and the progress bar's moves.
-const QEvent::Type kPhotoLoadedEvent = static_cast<QEvent::Type>(QEvent::User + WM_PHOTO_LOADED);
-const QEvent::Type kProgressEvent = static_cast<QEvent::Type>(QEvent::User + WM_PHOTO_LOADED + 1);
-
-class PhotoLoadedEvent : public QEvent
-{
-public:
-    explicit PhotoLoadedEvent(std::unique_ptr<PhotoLoadOutcome> loaded)
-        : QEvent(kPhotoLoadedEvent), outcome(std::move(loaded))
-    {
-    }
-    std::unique_ptr<PhotoLoadOutcome> outcome;
-};
-
-class ProgressEvent : public QEvent
-{
-public:
-    ProgressEvent(int pos, bool show) : QEvent(kProgressEvent), position(pos), visible(show) {}
-    int position;
-    bool visible;
-};
-
 constexpr int kLargestZoomStep = static_cast<int>(kZoomSteps.size()) - 1;
 
 // The zoom step of a factor, by exact comparison: anything but 1.2 and 1.4 is the first.
@@ -142,7 +117,8 @@ void PaintPlain(QWidget* widget, const QColor& background, const QColor& text = 
 
 } // namespace
 
-CQuilletView::CQuilletView(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
+CQuilletView::CQuilletView(AppSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), loader_([this](const QString& path) { return MakeLoadBody(path); })
 {
     setFont(DialogFont(kDialogFontPoints));
     setAcceptDrops(true);
@@ -203,6 +179,8 @@ CQuilletView::CQuilletView(AppSettings& settings, QWidget* parent) : QWidget(par
             watched->installEventFilter(this);
     connect(lensBox_, &QComboBox::activated, this, [this](int) { OnLensSelChange(); });
     connect(printButton_, &QPushButton::clicked, this, [this] { OnFilePrint(); });
+    connect(&loader_, &CPhotoLoadController::progressChanged, this, &CQuilletView::SetProgress);
+    connect(&loader_, &CPhotoLoadController::loaded, this, &CQuilletView::OnPhotoLoaded);
 
     LayoutControls();
 }
@@ -644,71 +622,44 @@ void CQuilletView::OpenCommandLinePhoto(const QString& path)
 
 bool CQuilletView::StartPhotoLoad(const QString& path)
 {
-    if (loaderThread.joinable())
-        return false;
-    loadPath = path;
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = false;
-    }
+    return loader_.Request(path);
+}
+
+CPhotoLoadController::LoadBody CQuilletView::MakeLoadBody(const QString& path)
+{
     // The loader gets its own copies: it reads nothing the window may change meanwhile.
-    try {
-        loaderThread = std::thread(&CQuilletView::LoaderMain, this, loadPath, logicalDpiY(), preview_->thumbnail);
-    } catch (const std::exception&) {
-        // No thread: nothing starts, and the next request tries again.
-        return false;
-    }
-    return true;
-}
-
-void CQuilletView::LoaderMain(QString path, int pixelsPerInch, PhotoThumbnail previous)
-{
-    QCoreApplication::postEvent(this, new ProgressEvent(10, true));
-    auto outcome = std::make_unique<PhotoLoadOutcome>(RunPhotoLoad(path, pixelsPerInch, previous));
-    QCoreApplication::postEvent(this, new ProgressEvent(100, true));
-    {
-        std::unique_lock lock(stopMutex_);
-        stopSignal_.wait_for(lock, kProgressLinger, [this] { return stopping_; });
-    }
-    QCoreApplication::postEvent(this, new ProgressEvent(100, false));
-    QCoreApplication::postEvent(this, new PhotoLoadedEvent(std::move(outcome)));
-}
-
-void CQuilletView::customEvent(QEvent* event)
-{
-    if (event->type() == kProgressEvent) {
-        const auto* progress = static_cast<ProgressEvent*>(event);
-        SetProgress(progress->position, progress->visible);
-    } else if (event->type() == kPhotoLoadedEvent) {
-        OnPhotoLoaded(std::move(static_cast<PhotoLoadedEvent*>(event)->outcome));
-    } else {
-        QWidget::customEvent(event);
-    }
+    return [path, pixelsPerInch = logicalDpiY(), previous = preview_->thumbnail](std::stop_token) {
+        return RunPhotoLoad(path, pixelsPerInch, previous);
+    };
 }
 
 void CQuilletView::SetProgress(int position, bool visible)
 {
-    progressBar->setValue(position);
+    // A load that gives no measure of its progress shows a moving bar, so that a photo
+    // that takes seconds does not look frozen.
+    if (position == CPhotoLoadController::kBusy) {
+        progressBar->setRange(0, 0);
+    } else {
+        progressBar->setRange(0, 100);
+        progressBar->setValue(position);
+    }
     progressBar->setVisible(visible);
 }
 
-void CQuilletView::OnPhotoLoaded(std::unique_ptr<PhotoLoadOutcome> outcome)
+void CQuilletView::OnPhotoLoaded(const PhotoLoadOutcome& outcome)
 {
-    // The loader's last act was to post this: the thread is ending, the next load may start.
-    if (loaderThread.joinable())
-        loaderThread.join();
-    const int code = outcome->loadResult;
+    const int code = outcome.loadResult;
     const LoadVerdict verdict = JudgeLoadResult(code);
     if (verdict == LoadVerdict::Unusable) {
         ShowMessageBox(this, LoadResString(Ids::kUnusableFile), MessageIcon::Warning);
     } else {
         // The new photo is exchanged whole, here on the window's thread.
-        if (outcome->shootingInfoFilled)
-            shootingInfo = outcome->shootingInfo;
-        preview_->thumbnail = std::move(outcome->thumbnail);
+        if (outcome.shootingInfoFilled)
+            shootingInfo = outcome.shootingInfo;
+        preview_->thumbnail = outcome.thumbnail;
         if (verdict == LoadVerdict::OutOfMemoryThenRefresh)
             ShowMessageBox(this, LoadResString(Ids::kOutOfMemory), MessageIcon::Warning);
-        preview_->photoPath = loadPath;
+        preview_->photoPath = loader_.LoadPath();
         RefreshLabel();
     }
     emit photoLoaded(code);
@@ -723,16 +674,9 @@ void CQuilletView::OnDestroy()
         settings_.windowLeft = corner.x();
         settings_.windowTop = corner.y();
     }
-    // The loader writes nothing of ours, but its events are addressed to us: wait for it,
-    // cutting its last pause short.
-    if (loaderThread.joinable()) {
-        {
-            std::lock_guard lock(stopMutex_);
-            stopping_ = true;
-        }
-        stopSignal_.notify_all();
-        loaderThread.join();
-    }
+    // The loader writes nothing of ours, but its completion is for us: it is stopped and
+    // waited for, and a request it kept is dropped.
+    loader_.Stop();
 }
 
 // --- Events ----------------------------------------------------------------------------

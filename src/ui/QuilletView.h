@@ -4,7 +4,7 @@
 // and the photo-loading pipeline with its one worker thread.
 
 #include "settings/AppSettings.h"
-#include "loader/PhotoLoader.h"
+#include "ui/PhotoLoadController.h"
 #include "image/PhotoThumbnail.h"
 #include "ui/Commands.h"
 #include "ui/SubScrollView.h"
@@ -16,12 +16,9 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class QComboBox;
 class QLabel;
@@ -29,11 +26,6 @@ class QLineEdit;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
-
-// The loader's completion: WM_USER + 1, carrying the load result. The loader builds its
-// results aside and hands them over with this event, so the window only ever paints
-// whole photos.
-inline constexpr int WM_PHOTO_LOADED = 0x0401;
 
 class CQuilletView : public QWidget, public CPreviewHost
 {
@@ -85,10 +77,12 @@ public:
     void CommitLensName();
 
     // --- Loading ---------------------------------------------------------------------
-    // Starts the loader for `path` unless a load is running (then nothing changes).
-    // False when no load was started.
+    // Starts the loader for `path`; while a load runs, the request waits for it to end
+    // (the newest request wins). False when the load did not start now.
     bool StartPhotoLoad(const QString& path);
-    bool IsLoading() const { return loaderThread.joinable(); }
+    bool IsLoading() const { return loader_.IsBusy(); }
+    // The photo being loaded, or the one loaded last.
+    const QString& LoadPath() const { return loader_.LoadPath(); }
     // The files of a drop: only the first is opened.
     void OpenDroppedFiles(const QStringList& paths);
 
@@ -111,12 +105,10 @@ public:
     QProgressBar* ProgressBar() const { return progressBar; }
     QPushButton* PrintButton() const { return printButton_; }
 
-    ShootingInfo shootingInfo;
-    QString loadPath;
-    std::int32_t printCount = 0;
-    std::int32_t zoomStep = 0;
-    std::int32_t titleUndone = 0;
-    std::int32_t photographerUndone = 0;
+    std::int32_t PrintCount() const { return printCount; }
+    std::int32_t ZoomStep() const { return zoomStep; }
+    std::int32_t TitleUndone() const { return titleUndone; }
+    std::int32_t PhotographerUndone() const { return photographerUndone; }
 
 signals:
     // After the completion of every load has been handled, with the load result.
@@ -124,14 +116,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void customEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void OnPhotoLoaded(std::unique_ptr<PhotoLoadOutcome> outcome);
-    void LoaderMain(QString path, int pixelsPerInch, PhotoThumbnail previous);
+    CPhotoLoadController::LoadBody MakeLoadBody(const QString& path);
+    void OnPhotoLoaded(const PhotoLoadOutcome& outcome);
     void SetProgress(int position, bool visible);
     void ApplyZoomStep(int step);
     void OnLensSelChange();
@@ -142,6 +133,12 @@ private:
     void LayoutControls();
 
     AppSettings& settings_;
+    ShootingInfo shootingInfo;
+    std::int32_t printCount = 0;
+    std::int32_t zoomStep = 0;
+    std::int32_t titleUndone = 0;
+    std::int32_t photographerUndone = 0;
+
     CSubScrollView* preview_ = nullptr;
     QWidget* previewPlaceholder_ = nullptr;
     QWidget* infoPanel_ = nullptr;
@@ -156,11 +153,7 @@ private:
     QLabel* titleCaption_ = nullptr;
     QProgressBar* progressBar = nullptr;
 
-    std::thread loaderThread;
-    // Lets a closing window cut the loader's last pause short.
-    std::mutex stopMutex_;
-    std::condition_variable stopSignal_;
-    bool stopping_ = false;
+    CPhotoLoadController loader_;
     std::unique_ptr<QPrinter> printer_; // kept for the run, so the dialog's choices stick
     LabelPrintJob printJob_;
 

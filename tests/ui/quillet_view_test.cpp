@@ -132,7 +132,7 @@ TEST_F(QuilletViewTest, loadsAPhotoOnTheLoaderThreadAndShowsItOnTheLabel)
     EXPECT_FALSE(preview->thumbnail.IsEmpty());
     EXPECT_EQ(preview->photoPath, kSamplePhoto);
     EXPECT_GT(preview->layout.photoWidth, 0);
-    EXPECT_TRUE(view->shootingInfo.makeKnown == 1 || view->shootingInfo.modelKnown == 1);
+    EXPECT_TRUE(view->LabelFields().makeKnown == 1 || view->LabelFields().modelKnown == 1);
     EXPECT_FALSE(preview->texts.infoLines[0].isEmpty() && preview->texts.infoLines[1].isEmpty());
 }
 
@@ -208,7 +208,7 @@ TEST_F(QuilletViewTest, openCommandOffersThePhotoTypesAndCancelChangesNothing)
         << filters[0].toStdString();
     EXPECT_TRUE(filters[3].startsWith(QStringLiteral("PSD Files (")));
     EXPECT_FALSE(view->IsLoading());
-    EXPECT_TRUE(view->loadPath.isEmpty());
+    EXPECT_TRUE(view->LoadPath().isEmpty());
 
     if (!HaveSample())
         GTEST_SKIP() << "the build's sample photo is missing";
@@ -218,18 +218,30 @@ TEST_F(QuilletViewTest, openCommandOffersThePhotoTypesAndCancelChangesNothing)
     EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
 }
 
-TEST_F(QuilletViewTest, aSecondLoadIsRefusedWhileOneRuns)
+TEST_F(QuilletViewTest, aRequestDuringALoadWaitsForItAndTheNewestWins)
 {
     if (!HaveSample())
         GTEST_SKIP() << "the build's sample photo is missing";
-    const QString other = WriteFile(QStringLiteral("other.jpg"), "x");
+    const QString dropped = WriteFile(QStringLiteral("dropped.jpg"), "x");
+    const QString opened = WriteFile(QStringLiteral("opened.jpg"), "not a photo either");
     ASSERT_TRUE(view->StartPhotoLoad(kSamplePhoto));
-    EXPECT_FALSE(view->StartPhotoLoad(other));
-    view->OpenDroppedFiles({other});
-    EXPECT_EQ(view->loadPath, kSamplePhoto);
+    view->OpenDroppedFiles({dropped});
+    EXPECT_FALSE(view->StartPhotoLoad(opened)) << "a load runs: the request waits";
+    EXPECT_EQ(view->LoadPath(), kSamplePhoto) << "the running load's path does not change under it";
     ASSERT_EQ(WaitForLoad(), 1);
-    EXPECT_TRUE(messages.empty()) << "the refused file was never loaded";
     EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
+    EXPECT_TRUE(messages.empty());
+
+    // The kept request starts once the first load has ended; the one it replaced never runs.
+    EXPECT_TRUE(view->IsLoading());
+    EXPECT_EQ(view->LoadPath(), opened);
+    const std::optional<int> second = WaitForLoad();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_LT(*second, 0);
+    ASSERT_EQ(messages.size(), 1u) << "only the newest request was loaded";
+    EXPECT_EQ(messages[0].text, LoadResString(Ids::kUnusableFile));
+    EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto) << "an unusable file leaves the label as it was";
+    EXPECT_FALSE(view->IsLoading());
 }
 
 TEST_F(QuilletViewTest, aDropOpensOnlyTheFirstFile)
@@ -420,7 +432,7 @@ TEST_F(QuilletViewTest, editKeysInTheFieldsRunTheFormsCommands)
         QKeyEvent press(QEvent::KeyPress, step.key, step.modifiers, step.typed);
         QCoreApplication::sendEvent(title, &press);
         EXPECT_EQ(title->text(), step.titleAfter) << step.key;
-        EXPECT_EQ(view->titleUndone, step.titleUndoneAfter) << step.key;
+        EXPECT_EQ(view->TitleUndone(), step.titleUndoneAfter) << step.key;
     }
 
     // Undo has no action on the lens box.
@@ -487,7 +499,7 @@ TEST_F(QuilletViewTest, zoomStepsThroughThreeFactorsAndStopsAtBothEnds)
     for (const auto& s : steps) {
         ASSERT_TRUE(view->OnCommand(s.command));
         EXPECT_EQ(settings.zoomFactor, s.factor);
-        EXPECT_EQ(view->zoomStep, s.step);
+        EXPECT_EQ(view->ZoomStep(), s.step);
         EXPECT_EQ(settings.previewScale, s.step == 0 ? fit : fit * s.factor);
         EXPECT_EQ(settings.fitScale, fit) << "the fit is fixed once";
         EXPECT_EQ(view->IsCommandEnabled(CQuilletView::kCmdZoomIn), s.inEnabled) << s.factor;
@@ -509,14 +521,14 @@ TEST_F(QuilletViewTest, printGoesThroughTheDialogAndCancelPrintsNothing)
         return answer;
     });
     view->OnFilePrint();
-    EXPECT_EQ(view->printCount, 1);
+    EXPECT_EQ(view->PrintCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     answer = true;
     view->TitleEdit()->setText(QStringLiteral("Harbour"));
     view->CommitTitle();
     view->OnCommand(CQuilletView::kCmdPrint);
-    EXPECT_EQ(view->printCount, 2);
+    EXPECT_EQ(view->PrintCount(), 2);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -526,7 +538,7 @@ TEST_F(QuilletViewTest, printGoesThroughTheDialogAndCancelPrintsNothing)
     // Enter on the focused print button prints as well.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(view->PrintButton(), &enter);
-    EXPECT_EQ(view->printCount, 3);
+    EXPECT_EQ(view->PrintCount(), 3);
 }
 
 TEST_F(QuilletViewTest, helpOpensThePageBesideTheProgram)

@@ -315,7 +315,7 @@ TEST_F(ShellRunTest, aCommandLinePhotoLoadsOnceTheWindowShows)
     QObject::connect(view, &CQuilletView::photoLoaded, [&results](int result) { results.push_back(result); });
     ASSERT_TRUE(ProcessEventsUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<int>{1});
-    EXPECT_EQ(view->loadPath, kSamplePhoto);
+    EXPECT_EQ(view->LoadPath(), kSamplePhoto);
     EXPECT_EQ(CountBoxes(310), 0);
     app.ExitInstance();
 }
