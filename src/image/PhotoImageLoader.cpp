@@ -23,17 +23,6 @@ HRESULT FinishPhotoDecode(HRESULT decoded, ThumbnailSink& sink, PhotoThumbnail& 
     return decoded;
 }
 
-// Decoders that still deliver a whole image hand it to the sink in one piece.
-HRESULT SendWholeImage(HRESULT decoded, const DecodedPixels& pixels, PhotoRowSink& sink)
-{
-    if (FAILED(decoded))
-        return decoded;
-    const HRESULT hr = sink.Begin(pixels.width, pixels.height, pixels.width, pixels.height);
-    if (SUCCEEDED(hr))
-        sink.TakeRows(0, pixels.height, pixels.pixels.data(), std::size_t{pixels.width} * 4);
-    return hr;
-}
-
 HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
     PhotoThumbnail& thumbnail);
@@ -126,9 +115,8 @@ HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, Ph
 
 HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
 {
-    DecodedPixels pixels;
     ThumbnailSink sink(pixelsPerInch);
-    return FinishPhotoDecode(SendWholeImage(ReadPsdImage(path, pixels), pixels, sink), sink, thumbnail);
+    return FinishPhotoDecode(ReadPsdImage(path, sink), sink, thumbnail);
 }
 
 namespace {
@@ -136,7 +124,6 @@ namespace {
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
     PhotoThumbnail& thumbnail)
 {
-    DecodedPixels pixels;
     ThumbnailSink sink(pixelsPerInch);
     HRESULT hr = E_FAIL;
     switch (kind) {
@@ -152,7 +139,7 @@ HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::
         break;
     case PhotoImageKind::Psd: {
         PsdMemorySource source(data, size);
-        hr = SendWholeImage(ReadPsdImage(source, pixels), pixels, sink);
+        hr = ReadPsdImage(source, sink);
         break;
     }
     case PhotoImageKind::Unsupported:

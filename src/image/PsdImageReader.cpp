@@ -4,11 +4,13 @@
 #include "image/PhotoFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -138,6 +140,15 @@ std::size_t PsdMemorySource::Read(std::uint8_t* out, std::size_t count)
     return n;
 }
 
+std::size_t PsdMemorySource::ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const
+{
+    if (position >= size_)
+        return 0;
+    const std::size_t n = std::min<std::size_t>(count, size_ - static_cast<std::size_t>(position));
+    std::memcpy(out, data_ + position, n);
+    return n;
+}
+
 PsdFileSource::PsdFileSource(std::FILE* file) : file_(file)
 {
     struct stat info{};
@@ -160,6 +171,21 @@ std::size_t PsdFileSource::Read(std::uint8_t* out, std::size_t count)
     const std::size_t got = n > 0 ? std::fread(out, 1, n, file_) : 0;
     position_ += got;
     return got;
+}
+
+std::size_t PsdFileSource::ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const
+{
+    if (position >= size_)
+        return 0;
+    std::size_t total = 0;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position));
+    while (total < count) {
+        const ssize_t got = ::pread(::fileno(file_), out + total, count - total, static_cast<off_t>(position + total));
+        if (got <= 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
 }
 
 HRESULT PsdImageReader::ReadPsdHeader()
@@ -192,113 +218,136 @@ HRESULT PsdImageReader::SkipPsdSections()
     return S_OK;
 }
 
-HRESULT PsdImageReader::ReadPsdChannels()
-{
-    const std::size_t used = PlanesUsedBy(colorMode);
-    if (used == 0 || !IsShownDepth(colorMode, depth) || channels < used || width == 0 || height == 0)
-        return E_FAIL;
-    if (compression != 0 && compression != 1)
-        return E_FAIL;
+namespace {
 
-    const auto size = CheckedProduct(BytesPerRow(depth, width), height);
-    if (!size)
-        return E_OUTOFMEMORY;
-    channelSize = *size;
-    planes.clear();
-    planes.resize(used);
-    return compression == 0 ? ReadRawPlanes(used) : ReadPackBitsPlanes(used);
-}
-
-// The planes in use and the composed pixels live at the same time.
-HRESULT PsdImageReader::CheckDecodeFits(std::size_t used) const
+// The bytes of one plane's stream, start … start + length − 1 of the source, read ahead in
+// pieces. Several of these walk the file at once, one per plane.
+class PlaneBytes
 {
-    const auto planeBytes = CheckedProduct(channelSize, used);
-    const auto pixelBytes = CheckedProduct(width, height, 4);
-    std::uint64_t total = 0;
-    if (!planeBytes || !pixelBytes || __builtin_add_overflow(*planeBytes, *pixelBytes, &total) || !FitsInMemory(total))
-        return E_OUTOFMEMORY;
-    return S_OK;
-}
-
-HRESULT PsdImageReader::ReadRawPlanes(std::size_t used)
-{
-    // The planes follow one another; a short file leaves the rest of them black.
-    if (const HRESULT hr = CheckDecodeFits(used); FAILED(hr))
-        return hr;
-    for (std::size_t k = 0; k < used; ++k) {
-        if (const HRESULT hr = AllocateGuarded(planes[k], channelSize, true); FAILED(hr))
-            return hr;
-        const auto available = static_cast<std::size_t>(std::min(channelSize, source_.Remaining()));
-        source_.Read(planes[k].data(), available);
+public:
+    PlaneBytes(const PsdByteSource& source, std::uint64_t start, std::uint64_t length)
+        : source_(source), next_(start), left_(length)
+    {
     }
-    return S_OK;
-}
 
-HRESULT PsdImageReader::ReadPackBitsPlanes(std::size_t used)
-{
-    // A table of channels × height row lengths comes first, channel by channel; each
-    // channel's compressed bytes are the sum of its rows' lengths.
-    const std::uint64_t tableBytes = std::uint64_t{channels} * height * 2;
-    if (tableBytes > source_.Remaining())
-        return E_FAIL;
-    const std::uint64_t dataStart = source_.Position() + tableBytes;
+    // The next byte, or -1 when the stream or the file ends.
+    int Next()
+    {
+        if (at_ == filled_ && !Refill())
+            return -1;
+        return buffer_[at_++];
+    }
 
-    std::vector<std::uint64_t> compressedLength(used, 0);
-    std::uint8_t chunk[8192];
-    for (std::size_t k = 0; k < used; ++k) {
-        for (std::uint64_t left = std::uint64_t{height} * 2; left > 0;) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk));
-            if (!ReadExactly(source_, chunk, n))
-                return E_FAIL;
-            for (std::size_t i = 0; i < n; i += 2)
-                compressedLength[k] += Be16(chunk + i);
-            left -= n;
+    // Up to `count` bytes; fewer when the stream or the file ends.
+    std::size_t Take(std::uint8_t* out, std::size_t count)
+    {
+        std::size_t total = 0;
+        while (total < count) {
+            if (at_ == filled_ && !Refill())
+                break;
+            const std::size_t n = std::min(count - total, filled_ - at_);
+            std::memcpy(out + total, buffer_.data() + at_, n);
+            at_ += n;
+            total += n;
         }
+        return total;
     }
-    if (!source_.Seek(dataStart))
-        return E_FAIL;
-    for (const std::uint64_t length : compressedLength) {
-        if (length == 0 || length > source_.Remaining())
-            return E_FAIL;
-    }
-    if (const HRESULT hr = CheckDecodeFits(used); FAILED(hr))
-        return hr;
 
-    // One channel's compressed bytes at a time.
-    PixelBytes compressed;
-    for (std::size_t k = 0; k < used; ++k) {
-        const std::uint64_t length = compressedLength[k];
-        if (length == 0 || length > source_.Remaining())
-            return E_FAIL;
-        if (const HRESULT hr = AllocateGuarded(compressed, length, false); FAILED(hr))
-            return hr;
-        if (!ReadExactly(source_, compressed.data(), compressed.size()))
-            return E_FAIL;
-        if (const HRESULT hr = AllocateGuarded(planes[k], channelSize, false); FAILED(hr))
-            return hr;
-        if (!DecodePackBits(compressed.data(), compressed.size(), planes[k].data(), planes[k].size()))
-            return E_FAIL;
+private:
+    bool Refill()
+    {
+        if (buffer_.empty())
+            buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left_, 1 << 16)));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size()));
+        filled_ = want > 0 ? source_.ReadAt(next_, buffer_.data(), want) : 0;
+        at_ = 0;
+        next_ += filled_;
+        left_ -= filled_;
+        return filled_ > 0;
     }
-    return S_OK;
-}
 
-HRESULT PsdImageReader::ComposePsdPixels()
+    const PsdByteSource& source_;
+    std::uint64_t next_;
+    std::uint64_t left_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
+};
+
+// One PackBits stream decoded a piece at a time into a plane of `planeSize` bytes. A run
+// may go on across rows; one that would go past the end of the plane, or input that ends
+// before the plane is full, is damage.
+class PackBitsStream
 {
-    const std::size_t used = PlanesUsedBy(colorMode);
-    if (used == 0 || planes.size() < used || !IsShownDepth(colorMode, depth))
-        return E_FAIL;
-    if (const HRESULT hr = AllocateDecodedPixels(pixels, width, height, false); FAILED(hr))
-        return hr;
+public:
+    PackBitsStream(PlaneBytes& in, std::uint64_t planeSize) : in_(in), left_(planeSize) {}
 
-    const std::size_t count = std::size_t{width} * height;
+    // The next `count` bytes of the plane; false on damage.
+    bool Fill(std::uint8_t* out, std::size_t count)
+    {
+        while (count > 0) {
+            if (literal_ > 0) {
+                const std::size_t n = std::min(literal_, count);
+                if (in_.Take(out, n) != n)
+                    return false;
+                literal_ -= n;
+                out += n;
+                count -= n;
+            } else if (repeat_ > 0) {
+                const std::size_t n = std::min(repeat_, count);
+                std::memset(out, value_, n);
+                repeat_ -= n;
+                out += n;
+                count -= n;
+            } else if (!StartRun()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool StartRun()
+    {
+        const int header = in_.Next();
+        if (header < 0)
+            return false;
+        std::size_t run = 0;
+        if (header < 128) {
+            run = static_cast<std::size_t>(header) + 1;
+            literal_ = run;
+        } else if (header > 128) {
+            run = 257 - static_cast<std::size_t>(header);
+            const int value = in_.Next();
+            if (value < 0)
+                return false;
+            value_ = static_cast<std::uint8_t>(value);
+            repeat_ = run;
+        }
+        // 128 is a no-op.
+        if (run > left_)
+            return false;
+        left_ -= run;
+        return true;
+    }
+
+    PlaneBytes& in_;
+    std::uint64_t left_;
+    std::size_t literal_ = 0;
+    std::size_t repeat_ = 0;
+    std::uint8_t value_ = 0;
+};
+
+// One row of pixels from the same row of each plane used.
+void ComposeRow(std::uint16_t colorMode, std::uint16_t depth, const std::uint8_t* const* planes, std::uint32_t width,
+    std::uint8_t* out)
+{
     const std::size_t step = depth / 8; // bytes per sample; the high-order byte comes first
-    std::uint8_t* out = pixels.pixels.data();
-    const std::uint8_t* p0 = planes[0].data();
-    const std::uint8_t* p1 = planes[1].data();
-    const std::uint8_t* p2 = planes[2].data();
-    const std::uint8_t* p3 = used > 3 ? planes[3].data() : nullptr;
-
-    for (std::size_t i = 0, s = 0; i < count; ++i, s += step, out += 4) {
+    const std::uint8_t* p0 = planes[0];
+    const std::uint8_t* p1 = planes[1];
+    const std::uint8_t* p2 = planes[2];
+    const std::uint8_t* p3 = planes[3];
+    for (std::size_t i = 0, s = 0; i < width; ++i, s += step, out += 4) {
         std::uint8_t red = 0;
         std::uint8_t green = 0;
         std::uint8_t blue = 0;
@@ -333,25 +382,121 @@ HRESULT PsdImageReader::ComposePsdPixels()
         out[2] = red;
         out[3] = 0;
     }
+}
+
+} // namespace
+
+HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
+{
+    const std::size_t used = PlanesUsedBy(colorMode);
+    if (used == 0 || !IsShownDepth(colorMode, depth) || channels < used || width == 0 || height == 0)
+        return E_FAIL;
+    if (compression != 0 && compression != 1)
+        return E_FAIL;
+    const std::uint64_t rowBytes = BytesPerRow(depth, width);
+    const auto size = CheckedProduct(rowBytes, height);
+    if (!size)
+        return E_OUTOFMEMORY;
+    channelSize = *size;
+
+    // Where each plane's stream starts, and how long it is.
+    std::vector<std::uint64_t> starts(used, 0);
+    std::vector<std::uint64_t> lengths(used, channelSize);
+    const std::uint64_t dataStart = source_.Position();
+    if (compression == 0) {
+        // The planes follow one another; a short file leaves the rest of them black.
+        for (std::size_t k = 0; k < used; ++k) {
+            const auto offset = CheckedProduct(channelSize, k);
+            if (!offset || __builtin_add_overflow(dataStart, *offset, &starts[k]))
+                starts[k] = std::numeric_limits<std::uint64_t>::max();
+        }
+    } else {
+        // A table of channels × height row lengths comes first, channel by channel; each
+        // channel's compressed bytes are the sum of its rows' lengths, and the channels'
+        // bytes follow one another.
+        const std::uint64_t tableBytes = std::uint64_t{channels} * height * 2;
+        if (tableBytes > source_.Remaining())
+            return E_FAIL;
+        std::uint8_t chunk[8192];
+        for (std::size_t k = 0; k < used; ++k) {
+            lengths[k] = 0;
+            for (std::uint64_t left = std::uint64_t{height} * 2; left > 0;) {
+                const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk));
+                if (!ReadExactly(source_, chunk, n))
+                    return E_FAIL;
+                for (std::size_t i = 0; i < n; i += 2)
+                    lengths[k] += Be16(chunk + i);
+                left -= n;
+            }
+        }
+        std::uint64_t start = dataStart + tableBytes;
+        for (std::size_t k = 0; k < used; ++k) {
+            if (lengths[k] == 0 || lengths[k] > source_.Size() - start)
+                return E_FAIL;
+            starts[k] = start;
+            start += lengths[k];
+        }
+    }
+
+    // One row of each plane and one of pixels, besides each plane's read-ahead.
+    const auto rowsBytes = CheckedProduct(rowBytes + 4 * std::uint64_t{width}, used + 1);
+    if (!rowsBytes || !FitsInMemory(*rowsBytes + used * (1 << 16)))
+        return E_OUTOFMEMORY;
+    if (const HRESULT hr = sink.Begin(width, height, width, height); FAILED(hr))
+        return hr;
+    PixelBytes planeRows;
+    PixelBytes pixelRow;
+    if (FAILED(AllocateGuarded(planeRows, rowBytes * used, true)) || FAILED(AllocateGuarded(pixelRow, 4 * std::uint64_t{width}, false)))
+        return E_OUTOFMEMORY;
+    std::vector<PlaneBytes> inputs;
+    std::vector<PackBitsStream> streams;
+    inputs.reserve(used);
+    streams.reserve(used);
+    const std::uint8_t* rows[4] = {};
+    for (std::size_t k = 0; k < used; ++k) {
+        inputs.emplace_back(source_, starts[k], lengths[k]);
+        streams.emplace_back(inputs.back(), channelSize);
+        rows[k] = planeRows.data() + k * rowBytes;
+    }
+    const auto rowSize = static_cast<std::size_t>(rowBytes);
+
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::size_t got = 0;
+        for (std::size_t k = 0; k < used; ++k) {
+            auto* row = planeRows.data() + k * rowSize;
+            if (compression == 1) {
+                if (!streams[k].Fill(row, rowSize))
+                    return E_FAIL;
+                got += rowSize;
+            } else {
+                const std::size_t n = inputs[k].Take(row, rowSize);
+                std::memset(row + n, 0, rowSize - n);
+                got += n;
+            }
+        }
+        ComposeRow(colorMode, depth, rows, width, pixelRow.data());
+        if (got == 0) {
+            // Raw data that has ended for every plane: the remaining rows are all alike.
+            sink.TakeRows(y, height - y, pixelRow.data(), 0);
+            break;
+        }
+        sink.TakeRows(y, 1, pixelRow.data(), 0);
+    }
     return S_OK;
 }
 
-HRESULT ReadPsdImage(PsdByteSource& source, DecodedPixels& pixels)
+HRESULT ReadPsdImage(PsdByteSource& source, PhotoRowSink& sink)
 {
     PsdImageReader reader(source);
     HRESULT hr = reader.ReadPsdHeader();
     if (SUCCEEDED(hr))
         hr = reader.SkipPsdSections();
     if (SUCCEEDED(hr))
-        hr = reader.ReadPsdChannels();
-    if (SUCCEEDED(hr))
-        hr = reader.ComposePsdPixels();
-    if (SUCCEEDED(hr))
-        pixels = std::move(reader.pixels);
+        hr = reader.ReadPsdRows(sink);
     return hr;
 }
 
-HRESULT ReadPsdImage(const std::filesystem::path& path, DecodedPixels& pixels)
+HRESULT ReadPsdImage(const std::filesystem::path& path, PhotoRowSink& sink)
 {
     if (path.empty())
         return E_FAIL;
@@ -359,34 +504,15 @@ HRESULT ReadPsdImage(const std::filesystem::path& path, DecodedPixels& pixels)
     if (!file)
         return E_FAIL;
     PsdFileSource source(file.get());
-    return ReadPsdImage(source, pixels);
+    return ReadPsdImage(source, sink);
 }
 
 bool DecodePackBits(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize)
 {
-    std::size_t i = 0;
-    std::size_t o = 0;
-    while (o < outSize) {
-        if (i >= inSize)
-            return false;
-        const std::uint8_t n = in[i++];
-        if (n < 128) {
-            const std::size_t count = std::size_t{n} + 1;
-            if (count > outSize - o || count > inSize - i)
-                return false;
-            std::memcpy(out + o, in + i, count);
-            i += count;
-            o += count;
-        } else if (n > 128) {
-            const std::size_t count = 257 - std::size_t{n};
-            if (count > outSize - o || i >= inSize)
-                return false;
-            std::memset(out + o, in[i++], count);
-            o += count;
-        }
-        // 128 is a no-op.
-    }
-    return true;
+    const PsdMemorySource source(in, inSize);
+    PlaneBytes bytes(source, 0, inSize);
+    PackBitsStream stream(bytes, outSize);
+    return stream.Fill(out, outSize);
 }
 
 const LabGridTable& LabGrid()

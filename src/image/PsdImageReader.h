@@ -1,8 +1,9 @@
 #pragma once
 // The merged image of a Photoshop file, read by our own code: header, three skipped
-// sections, the channel planes (raw or PackBits) and their conversion to 32-bit pixels.
+// sections, then the channel planes (raw or PackBits), read row by row, each plane from
+// its own place in the file, and converted to 32-bit pixels as the rows come.
 
-#include "image/PhotoThumbnail.h"
+#include "image/ThumbnailBuilder.h"
 #include "platform/WinResult.h"
 
 #include <array>
@@ -24,6 +25,8 @@ public:
     virtual bool Seek(std::uint64_t position) = 0;
     // Reads up to `count` bytes; returns how many were read.
     virtual std::size_t Read(std::uint8_t* out, std::size_t count) = 0;
+    // Reads up to `count` bytes at `position`, leaving Position() as it is.
+    virtual std::size_t ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const = 0;
 
     std::uint64_t Remaining() const { return Size() - Position(); }
 };
@@ -36,6 +39,7 @@ public:
     std::uint64_t Position() const override { return position_; }
     bool Seek(std::uint64_t position) override;
     std::size_t Read(std::uint8_t* out, std::size_t count) override;
+    std::size_t ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const override;
 
 private:
     const std::uint8_t* data_;
@@ -52,6 +56,7 @@ public:
     std::uint64_t Position() const override { return position_; }
     bool Seek(std::uint64_t position) override;
     std::size_t Read(std::uint8_t* out, std::size_t count) override;
+    std::size_t ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const override;
 
 private:
     std::FILE* file_;
@@ -73,11 +78,10 @@ public:
     // Steps over the colour-mode data, image resources and layers, then reads the
     // compression method.
     HRESULT SkipPsdSections();
-    // The planes the colour mode uses, raw or PackBits. Files of other modes or depths,
-    // with too few channels or other compression methods are refused first.
-    HRESULT ReadPsdChannels();
-    // The planes as blue, green, red and a zero byte per pixel.
-    HRESULT ComposePsdPixels();
+    // The planes the colour mode uses, raw or PackBits, row by row, each row converted to
+    // blue, green, red and a zero byte and handed to `sink`. Files of other modes or
+    // depths, with too few channels or other compression methods are refused first.
+    HRESULT ReadPsdRows(PhotoRowSink& sink);
 
     std::uint16_t channels = 0;
     std::uint32_t height = 0;
@@ -86,20 +90,14 @@ public:
     std::uint16_t colorMode = 0;
     std::uint16_t compression = 0;
     std::uint64_t channelSize = 0;
-    std::vector<PixelBytes> planes;
-    DecodedPixels pixels;
 
 private:
-    HRESULT ReadRawPlanes(std::size_t used);
-    HRESULT ReadPackBitsPlanes(std::size_t used);
-    HRESULT CheckDecodeFits(std::size_t used) const;
-
     PsdByteSource& source_;
 };
 
-// Reads the whole image of the file (or of `source`) into `pixels`.
-HRESULT ReadPsdImage(const std::filesystem::path& path, DecodedPixels& pixels);
-HRESULT ReadPsdImage(PsdByteSource& source, DecodedPixels& pixels);
+// Reads the whole image of the file (or of `source`) into `sink`.
+HRESULT ReadPsdImage(const std::filesystem::path& path, PhotoRowSink& sink);
+HRESULT ReadPsdImage(PsdByteSource& source, PhotoRowSink& sink);
 
 // Decodes one PackBits stream until `out` is full. False when a run would go past the end
 // of `out` or the input ends before `out` is full.

@@ -57,15 +57,15 @@ void AreaShrinker::AddRows(std::uint32_t first, std::uint32_t count, const std::
     // stack: nothing is allocated while rows arrive.
     constexpr std::uint32_t kPiece = 256;
     std::uint64_t rowSums[kPiece * 3];
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t y = first + i;
-        if (y >= sourceHeight_)
-            return;
-        const std::uint8_t* row = pixels + i * stride;
-        for (std::uint32_t piece = 0; piece < targetWidth_; piece += kPiece) {
-            const std::uint32_t end = std::min(targetWidth_, piece + kPiece);
-            // The source row shrunk horizontally, each column weighted by its overlap.
-            for (std::uint32_t t = piece; t < end; ++t) {
+    count = std::min(count, sourceHeight_ - std::min(first, sourceHeight_));
+    for (std::uint32_t piece = 0; piece < targetWidth_; piece += kPiece) {
+        const std::uint32_t end = std::min(targetWidth_, piece + kPiece);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t y = first + i;
+            const std::uint8_t* row = pixels + i * stride;
+            // The source row shrunk horizontally, each column weighted by its overlap; a
+            // row repeated (stride 0) is shrunk once.
+            for (std::uint32_t t = piece; t < end && (i == 0 || stride != 0); ++t) {
                 const std::uint8_t* p = row + std::size_t{firstColumn_[t]} * 4;
                 std::uint64_t b = 0;
                 std::uint64_t g = 0;

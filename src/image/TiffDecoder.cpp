@@ -113,9 +113,13 @@ private:
 
 // Band buffers of all threads together stay below this; an image whose single band is
 // larger is read on one thread.
-constexpr std::uint64_t kBandMemory = 32u << 20;
+constexpr std::uint64_t kBandMemory = 8u << 20;
 // Rows a band should at least hold, so that each call into the library does some work.
-constexpr std::uint32_t kBandRows = 64;
+constexpr std::uint32_t kBandRows = 16;
+
+// Threads beyond this bring little: the bands come out faster than the shrink takes them,
+// and every thread holds a handle, its buffers and a band.
+constexpr unsigned kMostThreads = 6;
 
 // Opens another handle on the same file, for another thread.
 using TiffOpener = std::function<UniqueTiff()>;
@@ -165,7 +169,7 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
         return hr;
 
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
     threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, bands, std::max<std::uint64_t>(1, kBandMemory / bandBytes)}));
     if (!FitsInMemory(bandBytes * threads))
         threads = 1;

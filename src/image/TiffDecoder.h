@@ -13,7 +13,7 @@
 // turned upright later, once, by the Exif orientation. The image is read in bands of whole
 // strips or rows of tiles, handed to `sink` as each is converted; bands are decoded on
 // several threads at once (each with its own handle on the file), at most `threads`, 0
-// meaning as many as the machine has cores. S_OK; E_FAIL when the file cannot be opened
+// meaning up to six, no more than the machine has cores. S_OK; E_FAIL when the file cannot be opened
 // or is not a TIFF, when BitsPerSample, PhotometricInterpretation, ImageWidth or
 // ImageLength is missing, or when the library cannot read the image as RGBA;
 // E_OUTOFMEMORY when the image's raster would not be addressable in 32 bits or the band

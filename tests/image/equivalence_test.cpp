@@ -8,6 +8,7 @@
 
 #include "image/JpegDecoder.h"
 #include "image/PhotoImageLoader.h"
+#include "image/PsdImageReader.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -102,6 +103,26 @@ TEST(StreamedThumbnails, areTheFullSizePathsOnTheCorpusTiffs)
     }
     std::cout << compared << " TIFF thumbnails compared\n";
     EXPECT_GT(compared, 5);
+}
+
+TEST(StreamedThumbnails, areTheWholeImagesShrunkOnTheCorpusPsds)
+{
+    if (!std::filesystem::is_directory(kCorpus))
+        GTEST_SKIP() << "no corpus at " << kCorpus;
+    int compared = 0;
+    for (const auto& path : CorpusFiles(PhotoImageKind::Psd)) {
+        FullSizeSink whole;
+        PhotoThumbnail expected;
+        if (ReadPsdImage(path, whole) != S_OK || BuildPhotoThumbnail(whole.pixels, 96, expected) != S_OK)
+            continue;
+        PhotoThumbnail actual;
+        ASSERT_EQ(LoadPhotoImage(path, 96, actual), S_OK) << path;
+        EXPECT_EQ(actual.thumbnailWidth, expected.thumbnailWidth) << path;
+        EXPECT_EQ(actual.bits, expected.bits) << path;
+        ++compared;
+    }
+    std::cout << compared << " PSD thumbnails compared\n";
+    EXPECT_GT(compared, 2);
 }
 
 } // namespace

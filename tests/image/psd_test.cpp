@@ -1,5 +1,6 @@
 // The PSD reader: colour modes and depths, raw and PackBits planes, damaged files.
 
+#include "FullSizeReference.h"
 #include "ImageFixtures.h"
 
 #include "image/PsdImageReader.h"
@@ -10,10 +11,20 @@
 
 namespace {
 
+// The reader's rows at full size.
+template <typename Source>
+HRESULT ReadPsdPixels(Source&& source, DecodedPixels& pixels)
+{
+    FullSizeSink sink;
+    const HRESULT hr = ReadPsdImage(source, sink);
+    pixels = std::move(sink.pixels);
+    return hr;
+}
+
 HRESULT Decode(const Bytes& bytes, DecodedPixels& pixels)
 {
     PsdMemorySource source(bytes.data(), bytes.size());
-    return ReadPsdImage(source, pixels);
+    return ReadPsdPixels(source, pixels);
 }
 
 // A 2 × 2 file whose every pixel holds `samples` (one value per channel), each value
@@ -99,9 +110,9 @@ TEST(ReadPsdImage, readsEachPlaneInPlaceFromRawAndPackBitsData)
     const TempFolder folder;
     WriteFile(folder / "a.psd", WritePsd(layout));
     DecodedPixels fromFile;
-    EXPECT_EQ(ReadPsdImage(folder / "a.psd", fromFile), S_OK);
+    EXPECT_EQ(ReadPsdPixels(folder / "a.psd", fromFile), S_OK);
     EXPECT_EQ(PixelAt(fromFile, 2, 1), (std::vector<int>{25, 15, 5, 0}));
-    EXPECT_EQ(ReadPsdImage(std::filesystem::path(), fromFile), E_FAIL);
+    EXPECT_EQ(ReadPsdPixels(std::filesystem::path(), fromFile), E_FAIL);
 }
 
 TEST(ReadPsdImage, refusesUnshownAndDamagedFiles)
