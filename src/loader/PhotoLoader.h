@@ -8,10 +8,8 @@
 #include "shootinginfo/ShootingInfo.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 // The outcome codes of a load, beside the metadata reader's own codes.
@@ -34,14 +32,6 @@ struct PhotoLoadOutcome
 // Reads `path` as the loader does. `previous` is the thumbnail currently shown, which a
 // failed decode may leave in place.
 PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous = {});
-
-// Loads every photo of `paths` as RunPhotoLoad does (no previous thumbnail), on up to
-// `threads` threads at once (0: as many as the machine has cores, at most eight), and
-// hands each outcome to `deliver` on the calling thread in the order of `paths`, as soon
-// as it and every one before it are done. Only a few finished outcomes wait for their
-// turn at any time, so the memory does not grow with the number of photos.
-void RunPhotoLoads(const QStringList& paths, int pixelsPerInch, unsigned threads,
-    const std::function<void(qsizetype index, PhotoLoadOutcome&& outcome)>& deliver);
 
 // How the window treats a load result.
 enum class LoadVerdict { Refresh, OutOfMemoryThenRefresh, Unusable };
