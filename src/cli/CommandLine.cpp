@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+
+#include <unistd.h>
 #include <memory>
 
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
@@ -57,8 +59,8 @@ void PrintUsage(QTextStream& err)
 {
     err << "usage: quillet [PHOTO] [--settings FILE]\n"
            "       quillet --info PHOTO [--settings FILE]\n"
-           "       quillet --export OUT.png|OUT.pdf PHOTO [--title T] [--author A] [--lens NAME]\n"
-           "               [--zoom 1.0|1.2|1.4] [--settings FILE]"
+           "       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n"
+           "               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]"
         << Qt::endl;
 }
 
@@ -93,7 +95,7 @@ int RunCommandLine(int argc, char** argv)
         QApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return RunExportCommand(QCoreApplication::arguments().mid(2), out, err);
+        return RunExportCommand(QCoreApplication::arguments().mid(2), out, err, ::isatty(STDERR_FILENO) == 1);
     }
 
     // The window mode takes "--settings FILE" before or after its photo.

@@ -3,8 +3,8 @@
 #include "settings/AppSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
-#include "loader/PhotoLoader.h"
-#include "settings/SettingsStore.h"
+#include "cli/SeriesJob.h"
+#include "platform/WinResult.h"
 #include "draw/DarkPalette.h"
 #include "draw/LabelPreview.h"
 #include "draw/LabelLayout.h"
@@ -12,9 +12,6 @@
 #include "draw/DeviceCanvas.h"
 #include "ui/DialogUnits.h"
 #include "draw/PrinterPage.h"
-#include "res/StringTable.h"
-#include "shootinginfo/InfoComposer.h"
-#include "text/TextRules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,13 +20,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 #include <QStyle>
 #include <QTemporaryFile>
 
-#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <memory>
+
 #include <sys/stat.h>
-#include <functional>
 
 namespace {
 
@@ -43,25 +42,6 @@ constexpr int kDialogFontPoints = 9;
 constexpr int kTapeWidthTenthsOfMm = 180;
 // What a horizontal scroll bar takes where no style can say.
 constexpr int kFallbackScrollBarPixels = 17;
-
-enum class ExportKind { Png, Pdf };
-
-struct ExportRequest
-{
-    QString outputPath;
-    QString photoPath;
-    ExportKind kind = ExportKind::Png;
-};
-
-bool ParseZoom(const QString& text, float& zoom)
-{
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    if (!ok || std::find(kZoomSteps.begin(), kZoomSteps.end(), value) == kZoomSteps.end())
-        return false;
-    zoom = value;
-    return true;
-}
 
 QImage PreviewImage(int width, int height)
 {
@@ -90,150 +70,231 @@ int ScrollBarPixels()
     return kFallbackScrollBarPixels;
 }
 
-// Writes through `write` into a new file beside `target` and renames it over `target`
-// only when the writing succeeded, so a failed export leaves nothing half-written.
-bool WriteThenRename(const QString& target, const std::function<bool(const QString&)>& write, QTextStream& err)
+// A new file beside its target, put in the target's place only by Commit, so that a failed
+// export leaves nothing half-written under the target's name.
+class ReplacingFile
 {
-    const QFileInfo info(target);
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(true);
-    if (!temporary.open()) {
-        err << "quillet: cannot write " << target << ": " << temporary.errorString() << Qt::endl;
-        return false;
+public:
+    explicit ReplacingFile(const QString& target)
+        : target_(target),
+          temporary_(QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
+                     QStringLiteral(".XXXXXX"))
+    {
+        temporary_.setAutoRemove(true);
     }
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
-    if (!write(temporaryPath) || QFileInfo(temporaryPath).size() == 0) {
-        err << "quillet: cannot write " << target << Qt::endl;
-        return false;
+
+    bool Open(QTextStream& err)
+    {
+        if (!temporary_.open()) {
+            err << "quillet: cannot write " << target_ << ": " << temporary_.errorString() << Qt::endl;
+            return false;
+        }
+        path_ = temporary_.fileName();
+        temporary_.close();
+        return true;
     }
-    // A temporary file is private to its owner; the export gets the mode any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(temporaryPath).constData(), 0666 & ~mask);
-    // POSIX rename replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        err << "quillet: cannot write " << target << Qt::endl;
-        return false;
+
+    const QString& TemporaryPath() const { return path_; }
+
+    bool Commit(QTextStream& err)
+    {
+        if (QFileInfo(path_).size() == 0) {
+            err << "quillet: cannot write " << target_ << Qt::endl;
+            return false;
+        }
+        // A temporary file is private to its owner; the export gets the mode any new file would.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(path_).constData(), 0666 & ~mask);
+        // POSIX rename replaces an existing file in one step.
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0) {
+            err << "quillet: cannot write " << target_ << Qt::endl;
+            return false;
+        }
+        temporary_.setAutoRemove(false);
+        return true;
     }
-    temporary.setAutoRemove(false);
-    return true;
+
+private:
+    QString target_;
+    QTemporaryFile temporary_;
+    QString path_;
+};
+
+// The preview of each label as the window shows it, at the export resolution, laid out
+// against the default printer opened once for the whole run.
+class PreviewRenderer
+{
+public:
+    explicit PreviewRenderer(AppSettings& settings) : settings_(settings), measuring_(PreviewImage(1, 1))
+    {
+        client_ = PreviewClientSize(measuring_);
+        SetUpPreviewScales(settings_, client_.height(), ScrollBarPixels(), false, kExportPixelsPerInch);
+        printer_ = OpenDefaultPrinter();
+    }
+
+    QImage Render(const SeriesLabel& label, JsonObjectText& report)
+    {
+        LabelLayoutState layout;
+        RecalcLabelLayout(layout, label.texts, label.photo, settings_, measuring_, printer_.get());
+        const std::int32_t labelLength = LabelLength(
+            layout.photoWidth, ScaledLength(settings_.previewScale, LabelGeometry::kGap), layout.screenMetrics);
+        const QRect clientRect(QPoint(0, 0), client_);
+        QImage image = PreviewImage(PreviewPaintWidth(measuring_, clientRect, labelLength), client_.height());
+        {
+            QPainter painter(&image);
+            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_,
+                              {label.texts, layout, label.thumbnail, label.photo});
+        }
+        report.Add(QStringLiteral("width"), static_cast<std::int64_t>(image.width()))
+            .Add(QStringLiteral("height"), static_cast<std::int64_t>(image.height()))
+            .Add(QStringLiteral("clientWidth"), static_cast<std::int64_t>(client_.width()))
+            .Add(QStringLiteral("fitScale"), QString::number(static_cast<double>(settings_.fitScale), 'g', 9))
+            .Add(QStringLiteral("previewScale"), QString::number(static_cast<double>(settings_.previewScale), 'g', 9))
+            .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(labelLength))
+            .Add(QStringLiteral("rulerScale"), QString::number(static_cast<double>(layout.rulerScale), 'g', 9));
+        return image;
+    }
+
+private:
+    AppSettings& settings_;
+    QImage measuring_;
+    QSize client_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// What every report line starts with: where the label went and what it was made of.
+JsonObjectText LabelReport(const QString& output, const SeriesLabel& label)
+{
+    JsonObjectText report;
+    report.Add(QStringLiteral("output"), output)
+        .Add(QStringLiteral("photo"), label.photoPath)
+        .Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(label.thumbnail.thumbnailWidth))
+        .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(label.thumbnail.thumbnailHeight))
+        .Add(QStringLiteral("orientation"),
+             static_cast<std::int64_t>(label.photo.orientationKnown == 1 ? label.photo.orientation : 0));
+    return report;
 }
+
+// "photo.jpg" becomes "photo.png" in `folder`; a name already taken in this run gets "-2",
+// "-3", … so that two photos of the same name both keep their label.
+QString PreviewFileName(const QDir& folder, const QString& photoPath, QSet<QString>& taken)
+{
+    const QString name = photoPath.mid(photoPath.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    QString candidate = stem + QStringLiteral(".png");
+    for (int n = 2; taken.contains(candidate); ++n)
+        candidate = stem + QStringLiteral("-%1.png").arg(n);
+    taken.insert(candidate);
+    return folder.filePath(candidate);
+}
+
+enum class ExportKind { Png, PngFolder, Pdf };
 
 } // namespace
 
-int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, bool progress)
 {
     CommandLineOptions options;
-    const QStringList valueOptions{QStringLiteral("title"), QStringLiteral("author"), QStringLiteral("lens"),
-                                   QStringLiteral("zoom")};
-    if (!ParseCommandLineOptions(arguments, valueOptions, 2, options, err))
+    if (!ParseCommandLineOptions(arguments, SeriesJobOptions(), 1, options, err, std::numeric_limits<int>::max()))
         return kExitUsage;
 
-    ExportRequest request{options.positional[0], options.positional[1]};
-    const QString suffix = QFileInfo(request.outputPath).suffix().toLower();
-    if (suffix == u"png") {
-        request.kind = ExportKind::Png;
+    const QString output = options.positional.front();
+    ExportKind kind = ExportKind::Png;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (output.endsWith(u'/') || QFileInfo(output).isDir()) {
+        kind = ExportKind::PngFolder;
+    } else if (suffix == u"png") {
+        kind = ExportKind::Png;
     } else if (suffix == u"pdf") {
-        request.kind = ExportKind::Pdf;
+        kind = ExportKind::Pdf;
     } else {
-        err << "quillet: the output must end in .png or .pdf" << Qt::endl;
+        err << "quillet: the output must end in .png or .pdf, or be a folder (OUTDIR/)" << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
 
-    AppSettings settings;
-    LoadSettings(settings, ResolveProfilePath(options.settingsPath));
-    if (options.values.contains(QStringLiteral("zoom")) &&
-        !ParseZoom(options.values.value(QStringLiteral("zoom")), settings.zoomFactor)) {
-        err << "quillet: --zoom takes 1.0, 1.2 or 1.4" << Qt::endl;
+    SeriesJob job;
+    if (const int status = PrepareSeriesJob(options, options.positional.mid(1), job, err); status != kExitOk)
+        return status;
+    if (kind == ExportKind::Png && job.items.size() != 1) {
+        err << "quillet: several labels go into a folder (OUTDIR/) as PNG, or into one PDF" << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
-    if (options.values.contains(QStringLiteral("lens"))) {
-        // As the lens box commits a name: no control characters, at most 60 characters;
-        // a blank name keeps the photo's own lens.
-        const QString lens = StripControlChars(options.values.value(QStringLiteral("lens"))).left(kMaxLensNameLength);
-        settings.currentLensName = IsBlankText(lens) ? QStringLiteral("Exif") : lens;
-    }
-
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         err << "quillet: --export needs the GUI application" << Qt::endl;
         return kExitUnusable;
     }
 
-    const PhotoLoadOutcome outcome = RunPhotoLoad(request.photoPath, kExportPixelsPerInch);
-    const LoadVerdict verdict = JudgeLoadResult(outcome.loadResult);
-    if (verdict == LoadVerdict::Unusable) {
-        err << LoadResString(Ids::kUnusableFile) << Qt::endl;
-        return kExitUnusable;
-    }
-    if (verdict == LoadVerdict::OutOfMemoryThenRefresh)
-        err << LoadResString(Ids::kOutOfMemory) << Qt::endl;
-
-    LabelTexts texts;
-    texts.infoLines = ComposeInfoLines(outcome.shootingInfo, settings, request.photoPath);
-    texts.labelTitle = StripControlChars(options.values.value(QStringLiteral("title"))).left(kMaxPhotographerLength);
-    texts.labelAuthor = options.values.contains(QStringLiteral("author"))
-                            ? StripControlChars(options.values.value(QStringLiteral("author"))).left(kMaxPhotographerLength)
-                            : settings.photographerName;
-    const PhotoThumbnail& thumbnail = outcome.thumbnail;
-    const PhotoShape photo{thumbnail.thumbnailWidth, thumbnail.thumbnailHeight, outcome.shootingInfo.orientationKnown,
-                           outcome.shootingInfo.orientation};
-
-    JsonObjectText report;
-    report.Add(QStringLiteral("output"), request.outputPath)
-        .Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(thumbnail.thumbnailWidth))
-        .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(thumbnail.thumbnailHeight))
-        .Add(QStringLiteral("orientation"),
-             static_cast<std::int64_t>(photo.orientationKnown == 1 ? photo.orientation : 0));
-    bool written = false;
-    if (request.kind == ExportKind::Png) {
-        QImage measuring = PreviewImage(1, 1);
-        const QSize client = PreviewClientSize(measuring);
-        SetUpPreviewScales(settings, client.height(), ScrollBarPixels(), false, kExportPixelsPerInch);
-        LabelLayoutState layout;
-        RecalcLabelLayout(layout, texts, photo, settings, measuring);
-        const std::int32_t labelLength =
-            LabelLength(layout.photoWidth, ScaledLength(settings.previewScale, LabelGeometry::kGap), layout.screenMetrics);
-        const QRect clientRect(QPoint(0, 0), client);
-        QImage image = PreviewImage(PreviewPaintWidth(measuring, clientRect, labelLength), client.height());
-        {
-            QPainter painter(&image);
-            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings, {texts, layout, thumbnail, photo});
-        }
-        written = WriteThenRename(request.outputPath,
-                                  [&](const QString& path) { return image.save(path, "PNG"); }, err);
-        report.Add(QStringLiteral("width"), static_cast<std::int64_t>(image.width()))
-            .Add(QStringLiteral("height"), static_cast<std::int64_t>(image.height()))
-            .Add(QStringLiteral("clientWidth"), static_cast<std::int64_t>(client.width()))
-            .Add(QStringLiteral("fitScale"), QString::number(static_cast<double>(settings.fitScale), 'g', 9))
-            .Add(QStringLiteral("previewScale"), QString::number(static_cast<double>(settings.previewScale), 'g', 9))
-            .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(labelLength))
-            .Add(QStringLiteral("rulerScale"), QString::number(static_cast<double>(layout.rulerScale), 'g', 9));
-    } else {
-        std::int32_t labelLength = 0;
-        written = WriteThenRename(
-            request.outputPath,
-            [&](const QString& path) {
-                QPrinter printer(QPrinter::HighResolution);
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(path);
-                printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-                SetPaperWidth(printer, kTapeWidthTenthsOfMm);
-                SetLandscape(printer);
-                LabelPrintJob job;
-                const PrintOutcome printed = PrintLabel(printer, {texts, thumbnail, photo}, settings,
-                                                        PrintJobName(request.photoPath, texts.labelTitle), job);
-                labelLength = job.labelLength;
-                return printed.printed;
+    SeriesRunResult result;
+    if (kind == ExportKind::Pdf) {
+        ReplacingFile file(output);
+        if (!file.Open(err))
+            return kExitUnusable;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file.TemporaryPath());
+        printer.setDocName(SeriesJobName(job));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        SetPaperWidth(printer, kTapeWidthTenthsOfMm);
+        SetLandscape(printer);
+        LabelPrintSpool spool(printer);
+        std::int64_t pages = 0;
+        result = RunSeriesJob(
+            job, kExportPixelsPerInch,
+            [&](std::size_t, const SeriesLabel& label) {
+                LabelPrintJob page;
+                if (!spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page)) {
+                    err << "quillet: " << label.photoPath << ": the label could not be drawn" << Qt::endl;
+                    return false;
+                }
+                JsonObjectText report = LabelReport(output, label);
+                report.Add(QStringLiteral("page"), ++pages)
+                    .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(page.labelLength));
+                out << report.Text() << Qt::endl;
+                return true;
             },
-            err);
-        report.Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(labelLength));
+            progress, err);
+        // Nothing is written when no photo could be used.
+        if (result.drawn > 0 && !result.drawFailed) {
+            const PrintOutcome written = spool.Finish(SeriesJobName(job));
+            if (!written.printed) {
+                err << "quillet: cannot write " << output << ": " << written.error << Qt::endl;
+                return kExitUnusable;
+            }
+            if (!file.Commit(err))
+                return kExitUnusable;
+        }
+    } else {
+        PreviewRenderer renderer(job.settings);
+        const QDir folder(output);
+        QSet<QString> taken;
+        result = RunSeriesJob(
+            job, kExportPixelsPerInch,
+            [&](std::size_t, const SeriesLabel& label) {
+                const QString target = kind == ExportKind::Png ? output : PreviewFileName(folder, label.photoPath, taken);
+                JsonObjectText report = LabelReport(target, label);
+                const QImage image = renderer.Render(label, report);
+                // The folder is made with its first label, so a run without one leaves no trace.
+                if (kind == ExportKind::PngFolder && !QDir().mkpath(output)) {
+                    err << "quillet: cannot make the folder " << output << Qt::endl;
+                    return false;
+                }
+                ReplacingFile file(target);
+                if (!file.Open(err))
+                    return false;
+                if (!image.save(file.TemporaryPath(), "PNG")) {
+                    err << "quillet: cannot write " << target << Qt::endl;
+                    return false;
+                }
+                if (!file.Commit(err))
+                    return false;
+                out << report.Text() << Qt::endl;
+                return true;
+            },
+            progress, err);
     }
-    if (!written)
-        return kExitUnusable;
-    out << report.Text() << Qt::endl;
-    return kExitOk;
+    return SeriesExitStatus(job, result);
 }

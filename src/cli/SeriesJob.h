@@ -1,0 +1,53 @@
+#pragma once
+// What the command line's label modes share: the photos to make labels of (named one by
+// one, or listed in a series table), the texts that every label takes by default, and the
+// run over them that reports each photo left out and, on a terminal, the progress.
+
+#include "cli/CommandLine.h"
+#include "series/LabelSeries.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+#include <QTextStream>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+struct SeriesJob
+{
+    std::vector<SeriesItem> items;
+    SeriesDefaults defaults;
+    AppSettings settings;
+    QString tablePath;       // --series LABELS.csv; empty for photos named one by one
+    bool rowsLeftOut = false; // the table had rows that make no label
+};
+
+// The options every label mode takes besides its own.
+QStringList SeriesJobOptions();
+
+// Reads the settings, --title, --author, --lens and --zoom, and the photos: those of
+// `photos`, or the rows of --series (then `photos` must be empty). Reports a wrong
+// invocation and returns kExitUsage, reports a table that cannot be read and returns
+// kExitUnusable; kExitOk when `job` is ready. Bad rows of the table are reported by line.
+int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photos, SeriesJob& job, QTextStream& err);
+
+// The name a print job or a PDF of the series goes by: the table's file name, or that of
+// the one label, or the first and last photos' names.
+QString SeriesJobName(const SeriesJob& job);
+
+// Makes the labels of the job in order and hands each to `draw` (false: it could not be
+// drawn, which ends the run). A photo that cannot be used is reported on err with its
+// path and why, and left out. With `progress`, a line "[i/n] name" goes to err per photo.
+struct SeriesRunResult
+{
+    std::size_t drawn = 0;
+    std::size_t leftOut = 0;
+    bool drawFailed = false;
+};
+SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
+                             const std::function<bool(std::size_t index, const SeriesLabel& label)>& draw,
+                             bool progress, QTextStream& err);
+
+// The exit status of a run: 0 when every photo made its label, 1 otherwise.
+int SeriesExitStatus(const SeriesJob& job, const SeriesRunResult& result);
