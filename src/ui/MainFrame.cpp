@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -76,6 +77,13 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
 
 void CMainFrame::ApplyMenuTexts()
 {

@@ -28,6 +28,13 @@ public:
     bool RunCommand(int command);
     bool IsCommandEnabled(int command) const;
 
+signals:
+    // The window has been closed (its close was accepted).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void ApplyMenuTexts();
     void UpdateMenuStates(QMenu* menu, bool menuOpen);

@@ -25,8 +25,12 @@ namespace {
 constexpr int kPrinterNotice = 307;
 constexpr int kCannotOpenFile = 520;
 
-// What a later start sends to the running window.
-constexpr char kActivateMessage[] = "activate\n";
+// What a later start sends to the running window: one line, "activate", or "open" and
+// the photo's path as the file system's bytes in base64 (a path may hold any byte but 0).
+constexpr char kActivateMessage[] = "activate";
+constexpr char kOpenMessage[] = "open ";
+// A knock longer than this is no knock of ours.
+constexpr qint64 kMaxKnockBytes = 64 * 1024;
 // A later start waits this long for the running window to take its message; the
 // socket is local, so this is only reached when that program hangs.
 constexpr int kActivateWaitMs = 1000;
@@ -46,18 +50,30 @@ bool CanOpenForReading(const QString& path)
 
 } // namespace
 
-WindowPlacement PlaceMainWindow(QPoint saved, const QRect& screen, QSize window)
+QPoint CentredCorner(const QRect& screen, QSize window)
 {
-    // Measured from the primary screen's own corner, which on this desktop need not be
-    // the desktop's origin; the right and bottom edges themselves still count as on it.
-    const QPoint onScreen = saved - screen.topLeft();
-    const bool offScreen = onScreen.x() < 0 || onScreen.x() > screen.width() || onScreen.y() < 0 ||
-                           onScreen.y() > screen.height();
-    if (!offScreen)
+    // C++ integer division truncates toward zero; a window that does not fit would start
+    // above or left of the screen, where its title bar cannot be reached.
+    const int left = std::max(0, (screen.width() - window.width()) / 2);
+    const int top = std::max(0, (screen.height() - window.height()) / 2);
+    return screen.topLeft() + QPoint(left, top);
+}
+
+WindowPlacement PlaceMainWindow(QPoint saved, QSize window, const QRect& primary, const QList<QRect>& screens)
+{
+    // The screen that holds the saved corner; its right and bottom edges still count as
+    // on it, so a corner there is judged by the window that would hang off it.
+    QRect holder;
+    for (const QRect& screen : screens.isEmpty() ? QList<QRect>{primary} : screens) {
+        const QPoint onScreen = saved - screen.topLeft();
+        if (onScreen.x() >= 0 && onScreen.x() <= screen.width() && onScreen.y() >= 0 && onScreen.y() <= screen.height()) {
+            holder = screen;
+            break;
+        }
+    }
+    if (!holder.isEmpty() && holder.contains(QRect(saved, window)))
         return WindowPlacement{saved, false};
-    // C++ integer division truncates toward zero, also for a window larger than the screen.
-    const QPoint centred((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
-    return WindowPlacement{screen.topLeft() + centred, true};
+    return WindowPlacement{CentredCorner(holder.isEmpty() ? primary : holder, window), true};
 }
 
 QString InstanceKey(const QString& title)
@@ -75,7 +91,7 @@ SingleInstanceGuard::SingleInstanceGuard(QString key, QObject* parent) : QObject
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;
 
-bool SingleInstanceGuard::Claim()
+bool SingleInstanceGuard::Claim(const QString& photoPath)
 {
     if (server_ != nullptr)
         return true;
@@ -88,7 +104,10 @@ bool SingleInstanceGuard::Claim()
         QLocalSocket socket;
         socket.connectToServer(key_);
         if (socket.waitForConnected(kActivateWaitMs)) {
-            socket.write(kActivateMessage);
+            QByteArray knock = kActivateMessage;
+            if (!photoPath.isEmpty())
+                knock = kOpenMessage + QFile::encodeName(photoPath).toBase64();
+            socket.write(knock + '\n');
             socket.waitForBytesWritten(kActivateWaitMs);
             socket.disconnectFromServer();
             return false;
@@ -108,17 +127,33 @@ bool SingleInstanceGuard::Claim()
     return true;
 }
 
+void SingleInstanceGuard::Release()
+{
+    if (server_ == nullptr)
+        return;
+    server_->close();
+    delete server_;
+    server_ = nullptr;
+}
+
 void SingleInstanceGuard::OnNewConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // The message is only a knock: whatever arrives asks for the window once.
+        // One line asks for the window once, with the photo it names.
         const auto answer = [this, socket] {
-            if (socket->readAll().isEmpty())
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxKnockBytes)
+                    socket->abort();
                 return;
+            }
+            const QByteArray line = socket->readLine(kMaxKnockBytes).trimmed();
             socket->disconnect(this);
             socket->disconnectFromServer();
-            emit activationRequested();
+            QString photoPath;
+            if (line.startsWith(kOpenMessage))
+                photoPath = QFile::decodeName(QByteArray::fromBase64(line.mid(qsizetype(sizeof kOpenMessage) - 1)));
+            emit activationRequested(photoPath);
         };
         connect(socket, &QLocalSocket::readyRead, this, answer);
         if (socket->bytesAvailable() > 0)
@@ -148,11 +183,16 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     const QString title = LoadResString(Ids::kAppTitle);
     QCoreApplication::setApplicationName(title);
 
-    // Another window of this user already runs: it comes to the front, and this start
-    // writes nothing at exit. A photo named here is not passed on.
+    // Another window of this user already runs: it comes to the front and opens the photo
+    // named here, as its Open command would ("Open with" from a file manager); this start
+    // writes nothing at exit. The running window has another working folder, so it gets
+    // the path whole.
     instanceGuard_ = std::make_unique<SingleInstanceGuard>(
         options.instanceKey.isEmpty() ? InstanceKey(title) : options.instanceKey);
-    if (!instanceGuard_->Claim()) {
+    const QString handedPath = options.photoPath.isEmpty() || QDir::isAbsolutePath(options.photoPath)
+                                   ? options.photoPath
+                                   : QDir::currentPath() + u'/' + options.photoPath;
+    if (!instanceGuard_->Claim(handedPath)) {
         instanceGuard_.reset();
         profilePath.clear();
         return false;
@@ -172,6 +212,7 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     }
 
     frame_ = std::make_unique<CMainFrame>(settings);
+    connect(frame_.get(), &CMainFrame::closed, this, &CQuilletApp::OnMainWindowClosed);
 
     PlaceAndShowMainWindow();
 
@@ -186,22 +227,54 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
 
 void CQuilletApp::PlaceAndShowMainWindow()
 {
-    // The window's frame is known once its native window exists; it belongs to the size
-    // that is centred.
-    frame_->winId();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect screenArea = screen != nullptr ? screen->geometry() : QRect();
-    const WindowPlacement placement =
-        PlaceMainWindow(QPoint(settings.windowLeft, settings.windowTop), screenArea, frame_->frameGeometry().size());
+    // The corner is placed before the native window exists, so that the window manager
+    // takes it as the frame's corner, the one the close saves; placed later, it would
+    // be the inside's, and every start would open the frame's height further up.
+    const QSize frameSize = frame_->frameGeometry().size();
+    const bool centred = PlaceMainWindowOn(frameSize);
+    // The frame's size is known only once the window manager has framed the window: a
+    // window centred without it is centred again then.
+    recentreWhenFramed_ = centred && frameSize == frame_->size();
+    frame_->installEventFilter(this);
+    frame_->show();
+}
+
+bool CQuilletApp::PlaceMainWindowOn(QSize frameSize)
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const WindowPlacement placement = PlaceMainWindow(QPoint(settings.windowLeft, settings.windowTop), frameSize,
+                                                      primary != nullptr ? primary->geometry() : QRect(), screens);
     frame_->move(placement.topLeft);
     if (placement.centred) {
         settings.windowLeft = placement.topLeft.x();
         settings.windowTop = placement.topLeft.y();
     }
-    frame_->show();
+    return placement.centred;
 }
 
-void CQuilletApp::BringToFront()
+bool CQuilletApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (recentreWhenFramed_ && frame_ && watched == frame_.get() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QSize frameSize = frame_->frameGeometry().size();
+        if (frameSize != frame_->size()) {
+            recentreWhenFramed_ = false;
+            const QScreen* screen = frame_->screen();
+            if (screen != nullptr) {
+                const QPoint corner = CentredCorner(screen->geometry(), frameSize);
+                frame_->move(corner);
+                settings.windowLeft = corner.x();
+                settings.windowTop = corner.y();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CQuilletApp::BringToFront(const QString& photoPath)
 {
     if (!frame_)
         return;
@@ -209,15 +282,39 @@ void CQuilletApp::BringToFront()
     frame_->show();
     frame_->raise();
     frame_->activateWindow();
+    if (!photoPath.isEmpty())
+        frame_->GetActiveView()->OpenCommandLinePhoto(photoPath);
+}
+
+void CQuilletApp::OnMainWindowClosed()
+{
+    // The settings are complete once the window is closed; they are written before the
+    // key is given up, so a start right after the close reads them, and both before the
+    // process waits for a running load to end.
+    frame_->GetActiveView()->SaveStateToSettings();
+    WriteSettings();
+    if (instanceGuard_)
+        instanceGuard_->Release();
+}
+
+void CQuilletApp::WriteSettings()
+{
+    if (settingsWritten_)
+        return;
+    settingsWritten_ = true;
+    if (!profilePath.isEmpty())
+        SaveSettings(settings, profilePath);
 }
 
 int CQuilletApp::ExitInstance()
 {
-    // Destroying the window lets the form copy the lens list and the window's corner
-    // into the settings before they are written.
+    // A window that was not closed (the event loop ended otherwise) hands the lens list
+    // and its corner to the settings as it is destroyed; the key goes first, so a new
+    // start need not wait for the loader that the form waits for.
+    if (instanceGuard_)
+        instanceGuard_->Release();
     frame_.reset();
-    if (!profilePath.isEmpty())
-        SaveSettings(settings, profilePath);
+    WriteSettings();
     settings.captionFont.reset();
     settings.infoFont.reset();
     settings.authorFont.reset();

@@ -5,6 +5,7 @@
 
 #include "settings/AppSettings.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -16,22 +17,29 @@
 class CMainFrame;
 class QLocalServer;
 
-// Where the main window opens. A saved corner that lies off the primary screen
-// (left of or above it, or beyond its width or height) gives the position centred on
-// it, which then becomes the saved one; any other saved corner is used as it is.
+// Where the main window opens. The saved corner (the frame's) is kept when the whole
+// window lies on the screen that holds that corner. Otherwise the window is centred on
+// that screen (on the primary one when no screen holds the corner), and a window larger
+// than the screen goes to the screen's top-left corner; the new corner then becomes the
+// saved one.
 struct WindowPlacement
 {
     QPoint topLeft;
     bool centred = false;
 };
-WindowPlacement PlaceMainWindow(QPoint saved, const QRect& screen, QSize window);
+WindowPlacement PlaceMainWindow(QPoint saved, QSize window, const QRect& primary, const QList<QRect>& screens = {});
+// The corner that centres `window` on `screen`, or the screen's own corner for a window
+// that does not fit.
+QPoint CentredCorner(const QRect& screen, QSize window);
 
 // The name under which the running window answers a later start: the title, in a
 // place of the user's own, so that two users of one machine each get their own window.
 QString InstanceKey(const QString& title);
 
 // One running program per key. The first to claim a key listens on it; a later claim
-// reaches the first, which is asked to come to the front, and fails.
+// reaches the first, hands it a photo to open (or none) and fails. A closing program
+// releases its key before it waits for anything, so that a start right after the close
+// opens a window of its own.
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT
@@ -40,11 +48,13 @@ public:
     ~SingleInstanceGuard() override;
 
     // True when no other program holds the key (this one now does); false when one does
-    // and has been asked to come to the front.
-    bool Claim();
+    // and has been asked to come to the front and to open `photoPath` when it is not empty.
+    bool Claim(const QString& photoPath = {});
+    // Stops answering: a later claim then takes the key.
+    void Release();
 
 signals:
-    void activationRequested();
+    void activationRequested(const QString& photoPath);
 
 private:
     void OnNewConnection();
@@ -89,11 +99,21 @@ public:
     // (a second start).
     QString profilePath;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void BringToFront();
+    void BringToFront(const QString& photoPath);
     void PlaceAndShowMainWindow();
+    bool PlaceMainWindowOn(QSize frameSize);
+    void OnMainWindowClosed();
+    void WriteSettings();
 
     std::unique_ptr<SingleInstanceGuard> instanceGuard_;
     std::unique_ptr<CMainFrame> frame_;
     int exitStatus_ = 0;
+    bool settingsWritten_ = false;
+    // A window centred before the window manager framed it is centred again, once, with
+    // its frame.
+    bool recentreWhenFramed_ = false;
 };

@@ -665,15 +665,21 @@ void CQuilletView::OnPhotoLoaded(const PhotoLoadOutcome& outcome)
     emit photoLoaded(code);
 }
 
-void CQuilletView::OnDestroy()
+void CQuilletView::SaveStateToSettings()
 {
     // A form that never came up has no list and no window worth remembering.
-    if (initialUpdateDone_) {
-        SaveLensList();
-        const QPoint corner = window()->frameGeometry().topLeft();
-        settings_.windowLeft = corner.x();
-        settings_.windowTop = corner.y();
-    }
+    if (!initialUpdateDone_)
+        return;
+    SaveLensList();
+    // The frame's corner, which is also the one the next start places.
+    const QPoint corner = window()->frameGeometry().topLeft();
+    settings_.windowLeft = corner.x();
+    settings_.windowTop = corner.y();
+}
+
+void CQuilletView::OnDestroy()
+{
+    SaveStateToSettings();
     // The loader writes nothing of ours, but its completion is for us: it is stopped and
     // waited for, and a request it kept is dropped.
     loader_.Stop();

@@ -61,6 +61,9 @@ public:
     void OnPreferences();
     void OnHelp();
     void OpenCommandLinePhoto(const QString& path);
+    // Copies the lens list and the window's corner into the settings (a form that never
+    // came up has nothing to copy). Runs when the window closes and again as it goes.
+    void SaveStateToSettings();
 
     // Whether a command is enabled now (the menu asks before it opens).
     bool IsCommandEnabled(int command) const;

@@ -38,21 +38,22 @@ const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.j
 struct PlacementCase
 {
     const char* name;
-    QRect screen;
+    QRect screen; // the primary screen
     QPoint saved;
     QSize window;
     QPoint expected;
     bool centred;
+    QList<QRect> screens = {}; // every screen; empty for the primary alone
 };
 
 class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase>
 {
 };
 
-TEST_P(WindowPlacementTest, keepsTheSavedCornerOnlyOnThePrimaryScreen)
+TEST_P(WindowPlacementTest, keepsTheSavedCornerOnlyWhenTheWholeWindowIsOnItsScreen)
 {
     const PlacementCase& row = GetParam();
-    const WindowPlacement placement = PlaceMainWindow(row.saved, row.screen, row.window);
+    const WindowPlacement placement = PlaceMainWindow(row.saved, row.window, row.screen, row.screens);
     EXPECT_EQ(placement.topLeft, row.expected);
     EXPECT_EQ(placement.centred, row.centred);
 }
@@ -60,6 +61,10 @@ TEST_P(WindowPlacementTest, keepsTheSavedCornerOnlyOnThePrimaryScreen)
 constexpr QRect kScreen(0, 0, 1280, 1024);
 // A primary screen to the right of another one.
 constexpr QRect kRightScreen(1920, 0, 1280, 1024);
+// A second screen to the right of the primary one.
+constexpr QRect kSecondScreen(1280, 0, 1280, 1024);
+// 1280 × 800 at a scale factor of 2.
+constexpr QRect kScaledScreen(0, 0, 640, 400);
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, WindowPlacementTest,
@@ -69,13 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"aboveTheTop", kScreen, {100, -1}, {600, 400}, {340, 312}, true},
         PlacementCase{"onAMonitorToTheRight", kScreen, {1281, 100}, {600, 400}, {340, 312}, true},
         PlacementCase{"belowTheBottom", kScreen, {100, 1025}, {600, 400}, {340, 312}, true},
-        PlacementCase{"leftEdgeAtTheScreenWidth", kScreen, {1280, 100}, {600, 400}, {1280, 100}, false},
-        PlacementCase{"topEdgeAtTheScreenHeight", kScreen, {0, 1024}, {600, 400}, {0, 1024}, false},
+        PlacementCase{"leftEdgeAtTheScreenWidthHangsOff", kScreen, {1280, 100}, {600, 400}, {340, 312}, true},
+        PlacementCase{"topEdgeAtTheScreenHeightHangsOff", kScreen, {0, 1024}, {600, 400}, {340, 312}, true},
+        PlacementCase{"partlyOffTheRight", kScreen, {1000, 100}, {600, 400}, {340, 312}, true},
+        PlacementCase{"partlyOffTheBottom", kScreen, {100, 700}, {600, 400}, {340, 312}, true},
+        PlacementCase{"touchingTheBottomRightCorner", kScreen, {680, 624}, {600, 400}, {680, 624}, false},
         PlacementCase{"origin", kScreen, {0, 0}, {600, 400}, {0, 0}, false},
         PlacementCase{"oddRemainderTruncates", kScreen, {-1, -1}, {601, 401}, {339, 311}, true},
-        PlacementCase{"widerThanTheScreenTruncatesTowardZero", kScreen, {-1, -1}, {1283, 1027}, {-1, -1}, true},
+        PlacementCase{"widerThanTheScreenGoesToItsCorner", kScreen, {-1, -1}, {1283, 1027}, {0, 0}, true},
+        // Too high for the screen: at its top, still centred across it.
+        PlacementCase{"tallerThanAScaledScreen", kScaledScreen, {10, 10}, {634, 367 * 2}, {3, 0}, true},
         PlacementCase{"onAPrimaryScreenRightOfAnother", kRightScreen, {2000, 50}, {600, 400}, {2000, 50}, false},
-        PlacementCase{"onTheOtherScreenLeftOfThePrimary", kRightScreen, {100, 50}, {600, 400}, {2260, 312}, true}),
+        PlacementCase{"onTheOtherScreenLeftOfThePrimary", kRightScreen, {100, 50}, {600, 400}, {2260, 312}, true},
+        PlacementCase{"wholeOnASecondScreen", kScreen, {1400, 100}, {600, 400}, {1400, 100}, false,
+                      {kScreen, kSecondScreen}},
+        PlacementCase{"hangingOffASecondScreenCentresOnIt", kScreen, {2500, 900}, {600, 400}, {1620, 312}, true,
+                      {kScreen, kSecondScreen}},
+        PlacementCase{"onNoScreenCentresOnThePrimary", kScreen, {3000, 100}, {600, 400}, {340, 312}, true,
+                      {kScreen, kSecondScreen}}),
     [](const ::testing::TestParamInfo<PlacementCase>& row) { return std::string(row.param.name); });
 
 // Runs the event loop until `done` holds or a generous deadline has passed; the deadline
@@ -318,6 +334,53 @@ TEST_F(ShellRunTest, aCommandLinePhotoLoadsOnceTheWindowShows)
     EXPECT_EQ(view->LoadPath(), kSamplePhoto);
     EXPECT_EQ(CountBoxes(310), 0);
     app.ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellRunTest, aSecondStartHandsItsPhotoToTheRunningWindow)
+{
+    ASSERT_TRUE(QFile::exists(kSamplePhoto)) << "the build makes the sample photo";
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    CQuilletView* view = app.MainFrame()->GetActiveView();
+    std::vector<int> results;
+    QObject::connect(view, &CQuilletView::photoLoaded, [&results](int result) { results.push_back(result); });
+
+    // Named relative to the second start's folder, which the running window does not share.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(kSamplePhoto).absolutePath()));
+    CQuilletApp second;
+    const bool secondRuns = second.InitInstance(Options(QStringLiteral("sample.jpg")));
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(secondRuns);
+    EXPECT_TRUE(second.profilePath.isEmpty()) << "the second start writes nothing";
+    second.ExitInstance();
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<int>{1});
+    EXPECT_EQ(QFileInfo(view->LoadPath()).canonicalFilePath(), QFileInfo(kSamplePhoto).canonicalFilePath());
+    EXPECT_EQ(CountBoxes(310), 0);
+    app.ExitInstance();
+}
+
+TEST_F(ShellRunTest, closingTheWindowWritesTheSettingsAndFreesTheKeyAtOnce)
+{
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    app.settings.photographerName = QStringLiteral("閉じる人");
+    ASSERT_TRUE(app.MainFrame()->close());
+    // Before the run ends, and so before anything waits for a running load: a new start
+    // takes the key and finds the settings of the closed window.
+    SingleInstanceGuard next(key);
+    EXPECT_TRUE(next.Claim()) << "the closed window no longer answers for the program";
+    AppSettings written;
+    LoadSettings(written, profile);
+    EXPECT_EQ(written.photographerName, QStringLiteral("閉じる人"));
+    next.Release();
+    EXPECT_EQ(app.ExitInstance(), kExitOk);
 }
 
 } // namespace
