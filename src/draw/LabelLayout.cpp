@@ -2,11 +2,26 @@
 
 #include "label/LabelFonts.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 using namespace LabelGeometry;
+
+namespace {
+
+// A device that measures like a printer of `pixelsPerInch`, for when no printer answers.
+QImage StandInPrinter(int pixelsPerInch)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(pixelsPerInch / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    return device;
+}
+
+} // namespace
 
 PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& settings, std::int32_t escapement)
 {
@@ -40,21 +55,24 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
     state.screenMetrics = MeasureLabelMetrics(preview, screen, PreviewFontSet(settings), texts, italic)
                               .value_or(LabelMetrics{});
 
-    if (printer != nullptr) {
-        const PrinterLengths lengths = MeasurePrinterLengths(*printer, settings, 0);
-        const std::optional<LabelMetrics> measured = MeasureLabelMetrics(
-            *printer, DeviceMapping::For(*printer, MapMode::HiMetric), lengths.fonts, texts, italic);
-        if (!measured)
-            return;
-        state.printerMetrics = *measured;
-        state.printerGap = lengths.gap;
-        state.printerPhotoHeight = lengths.photoHeight;
+    QImage standIn;
+    if (printer == nullptr) {
+        standIn = StandInPrinter(state.printerPixelsPerInch > 0 ? state.printerPixelsPerInch
+                                                                : kStandInPrinterPixelsPerInch);
+        printer = &standIn;
     }
+    const PrinterLengths lengths = MeasurePrinterLengths(*printer, settings, 0);
+    const std::optional<LabelMetrics> measured =
+        MeasureLabelMetrics(*printer, DeviceMapping::For(*printer, MapMode::HiMetric), lengths.fonts, texts, italic);
+    if (!measured)
+        return;
+    state.printerMetrics = *measured;
+    state.printerGap = lengths.gap;
+    state.printerPhotoHeight = lengths.photoHeight;
+    state.printerPixelsPerInch = printer->logicalDpiY();
 
     const std::int32_t gap = ScaledLength(settings.previewScale, kGap);
     state.photoWidth = PreviewPhotoWidth(settings.previewScale, photo);
-    // Without a printer now, the last printer's gap and photo height go with its widths:
-    // dropping them would shrink the printed length and stretch the ruler.
     const std::int32_t printedPhotoWidth = PrinterPhotoWidth(state.printerPhotoHeight, photo);
 
     const std::int32_t screenLength = LabelLength(state.photoWidth, gap, state.screenMetrics);

@@ -24,7 +24,13 @@ struct LabelLayoutState
     std::int32_t printerPhotoHeight = 0;
     std::int32_t photoWidth = 0; // preview units
     float rulerScale = 0.0f;     // preview units per printed 0.01 mm; 0 when unknown
+    // The resolution of the last printer that measured, which the stand-in printer takes
+    // while none answers; 0 before any.
+    int printerPixelsPerInch = 0;
 };
+
+// The stand-in printer's resolution before any printer has measured: a label printer's.
+inline constexpr int kStandInPrinterPixelsPerInch = 360;
 
 // The printer-side lengths and fonts, measured on the printer itself from points.
 struct PrinterLengths
@@ -39,10 +45,11 @@ PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& s
 // device's default font).
 LabelFontSet PreviewFontSet(const AppSettings& settings);
 
-// The layout on `preview` and, when it is not null, on `printer`. Without a printer the
-// printer side keeps what it last measured (nothing at first, and then the ruler has no
-// scale); when a printer font cannot be made the photo width and printer side stay as
-// they were and the ruler's scale stays 0.
+// The layout on `preview` and on `printer`. Without a printer (none answers, which is
+// common) the texts are measured on a stand-in device of the last printer's resolution
+// (360 dpi before any), so the ruler always counts the current texts; when a printer
+// font cannot be made the photo width and printer side stay as they were and the
+// ruler's scale stays 0.
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
                        const AppSettings& settings, QPaintDevice& preview, QPaintDevice* printer);
 

@@ -186,24 +186,21 @@ TEST_F(ExportFixture, pngShowsThePhotoUprightWhateverItsOrientation)
     }
 }
 
-TEST_F(ExportFixture, pngRulerHasTicksExactlyWhenADefaultPrinterMeasured)
+TEST_F(ExportFixture, pngRulerHasTicksWithOrWithoutAPrinter)
 {
     const QString out = folder.filePath(QStringLiteral("ruler.png"));
     QJsonObject report;
     ASSERT_EQ(Run({out, photo, QStringLiteral("--settings"), noProfile}, &report), 0);
     const QImage image(out);
     const float fit = static_cast<float>(report[QStringLiteral("fitScale")].toString().toDouble());
-    const bool measured = report[QStringLiteral("rulerScale")].toString().toDouble() > 0;
+    // Without a printer a stand-in measures, so the ruler always has its scale.
+    EXPECT_GT(report[QStringLiteral("rulerScale")].toString().toDouble(), 0);
     const int baseline = ToPixels(-std::trunc(fit * -1300.0f));
     int ruler = 0;
     for (int y = baseline - 1; y <= baseline + 1; ++y)
         for (int x = 25; x < image.width(); ++x)
             ruler += image.pixel(x, y) == PreviewColors::kRuler.rgb();
-    if (measured) {
-        EXPECT_GT(ruler, 100);
-    } else {
-        EXPECT_EQ(ruler, 0);
-    }
+    EXPECT_GT(ruler, 100);
 }
 
 QString Tool(const char* name)

@@ -265,20 +265,29 @@ TEST_F(LayoutFixture, printerMeasurementGivesTheRulerItsScale)
     EXPECT_NEAR(state.rulerScale, 0.7f, 0.05f);
 }
 
-TEST_F(LayoutFixture, withoutAPrinterTheLastPrinterMeasurementStays)
+TEST_F(LayoutFixture, withoutAPrinterAStandInMeasuresTheCurrentTexts)
 {
+    // Before any printer: a stand-in at 360 dpi, so the ruler has its scale at once.
     LabelLayoutState state;
     RecalcLabelLayout(state, texts, photo, settings, screen, nullptr);
-    EXPECT_EQ(state.rulerScale, 0.0f); // never measured on a printer
-    EXPECT_EQ(state.printerMetrics, LabelMetrics{});
-    EXPECT_GT(state.photoWidth, 0);
+    QImage labelPrinter = DeviceImage(4, 4, 360);
+    LabelLayoutState onLabelPrinter;
+    RecalcLabelLayout(onLabelPrinter, texts, photo, settings, screen, &labelPrinter);
+    EXPECT_EQ(state.printerMetrics, onLabelPrinter.printerMetrics);
+    EXPECT_EQ(state.printerGap, onLabelPrinter.printerGap);
+    EXPECT_FLOAT_EQ(state.rulerScale, onLabelPrinter.rulerScale);
+    EXPECT_GT(state.rulerScale, 0.5f);
 
+    // After a printer: a stand-in of its resolution, measuring the texts as they are now.
     RecalcLabelLayout(state, texts, photo, settings, screen, &printer);
     const LabelLayoutState measured = state;
+    texts.labelTitle = QStringLiteral("A much longer title than the one the printer measured");
     RecalcLabelLayout(state, texts, photo, settings, screen, nullptr);
-    EXPECT_EQ(state.printerMetrics, measured.printerMetrics);
-    // The same ruler as with the printer: its gap and photo still count in the printed length.
-    EXPECT_FLOAT_EQ(state.rulerScale, measured.rulerScale);
+    LabelLayoutState onPrinter;
+    RecalcLabelLayout(onPrinter, texts, photo, settings, screen, &printer);
+    EXPECT_GT(state.printerMetrics.titleWidth, measured.printerMetrics.titleWidth);
+    EXPECT_EQ(state.printerMetrics, onPrinter.printerMetrics);
+    EXPECT_FLOAT_EQ(state.rulerScale, onPrinter.rulerScale);
     EXPECT_EQ(state.printerGap, 212);
     EXPECT_EQ(state.printerPhotoHeight, 1516);
 }

@@ -143,7 +143,7 @@ int RulerPixelsOnBaseline(const QImage& image, int baselineY, int fromX)
     return count;
 }
 
-TEST_F(PreviewFixture, rulerHasTicksOnlyWithAPrinterMeasurement)
+TEST_F(PreviewFixture, rulerHasTicksWheneverTheTextsWereMeasured)
 {
     const PhotoThumbnail none;
     const PhotoShape photo{};
@@ -162,7 +162,17 @@ TEST_F(PreviewFixture, rulerHasTicksOnlyWithAPrinterMeasurement)
             best = std::max(best, RulerPixelsOnBaseline(measured, y, 25));
         EXPECT_GT(best, 100);
 
-        const QImage unmeasured = Render(none, photo, nullptr, &layout);
+        // Without a printer a stand-in measures, and the ruler has its ticks all the same.
+        const QImage standIn = Render(none, photo, nullptr, &layout);
+        ASSERT_GT(layout.rulerScale, 0.0f);
+        int standInBest = 0;
+        for (int y = rowY - 1; y <= rowY + 1; ++y)
+            standInBest = std::max(standInBest, RulerPixelsOnBaseline(standIn, y, 25));
+        EXPECT_GT(standInBest, 100);
+
+        // A printer on which no print font can be made leaves the ruler without a scale.
+        QImage impossible = DeviceImage(1, 1, 1000000);
+        const QImage unmeasured = Render(none, photo, &impossible, &layout);
         EXPECT_EQ(layout.rulerScale, 0.0f);
         int unmeasuredBest = 0;
         for (int y = rowY - 1; y <= rowY + 1; ++y)
