@@ -70,6 +70,8 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
     state.printerGap = lengths.gap;
     state.printerPhotoHeight = lengths.photoHeight;
     state.printerPixelsPerInch = printer->logicalDpiY();
+    state.printerBand = printer->devType() == QInternal::Printer ? PrintableAcrossPaper(*static_cast<QPrinter*>(printer))
+                                                                 : PrintableBand{};
 
     const std::int32_t gap = ScaledLength(settings.previewScale, kGap);
     state.photoWidth = PreviewPhotoWidth(settings.previewScale, photo);
@@ -85,7 +87,9 @@ std::unique_ptr<QPrinter> OpenDefaultPrinter()
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    UseQueueDefaults(*printer);
+    return printer;
 }
 
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,

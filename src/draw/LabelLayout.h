@@ -6,6 +6,7 @@
 #include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "draw/LabelMeasure.h"
+#include "draw/PrinterPage.h"
 #include "label/LabelTexts.h"
 
 #include <memory>
@@ -27,6 +28,8 @@ struct LabelLayoutState
     // The resolution of the last printer that measured, which the stand-in printer takes
     // while none answers; 0 before any.
     int printerPixelsPerInch = 0;
+    // Where the measuring printer prints across the tape; all 0 when no printer measured.
+    PrintableBand printerBand;
 };
 
 // The stand-in printer's resolution before any printer has measured: a label printer's.

@@ -35,6 +35,23 @@ void DrawRuler(DeviceCanvas& canvas, const RulerPlan& ruler)
                        PreviewColors::kRuler);
 }
 
+// On a printer that does not reach the tape's edges, the band it does reach, as a thin
+// outline over the label. The page is fed turned by a quarter and the label drawn turned
+// by a half, so the paper's right edge runs along the label's top.
+void DrawPrintableBand(DeviceCanvas& canvas, const PreviewPlan& plan, float previewScale, const PrintableBand& band)
+{
+    if (!band.CutsLabel())
+        return;
+    const int left = plan.labelTopLeft.x;
+    const int right = plan.labelBottomRight.x;
+    const int top = plan.labelTopLeft.y - ScaledLength(previewScale, band.rightMargin);
+    const int bottom = plan.labelBottomRight.y + ScaledLength(previewScale, band.leftMargin);
+    for (const int y : {top, bottom})
+        canvas.Line(left, y, right, y, PreviewColors::kPrintableBand);
+    for (const int x : {left, right})
+        canvas.Line(x, top, x, bottom, PreviewColors::kPrintableBand);
+}
+
 int LengthToPixels(std::int32_t length, int pixelsPerInch)
 {
     return MulDiv(length, pixelsPerInch, 2540);
@@ -112,5 +129,8 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
                          LengthToPixels(plan.photoTopBelow, ppiY), LengthToPixels(plan.photoWidth, ppiX),
                          LengthToPixels(plan.photoHeight, ppiY));
     }
+    // Over everything, so that what the printer cuts off shows.
+    canvas.SetMapMode(MapMode::HiMetric);
+    DrawPrintableBand(canvas, plan, previewScale, content.layout.printerBand);
     return plan.scrollWidth;
 }

@@ -22,6 +22,8 @@ inline constexpr QColor kBackground = DarkPalette::kBackground;
 inline constexpr QColor kLabelFill{252, 252, 252};
 inline constexpr QColor kLabelOutline{255, 255, 255};
 inline constexpr QColor kRuler = DarkPalette::kText;
+// The thin outline of the band a narrow printer reaches across the tape.
+inline constexpr QColor kPrintableBand{220, 60, 60};
 } // namespace PreviewColors
 
 // The preview's scale from its window, once: sets fitScale and previewScale of

@@ -1,6 +1,8 @@
 #include "draw/PrinterPage.h"
 
 #include "label/LabelGeometry.h"
+#include "res/StringTable.h"
+#include "text/OneDecimal.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -89,7 +91,7 @@ bool IsTapePaper(const QPageSize& size)
         return false;
     const QSizeF mm = size.size(QPageSize::Millimeter);
     const double across = std::min(mm.width(), mm.height());
-    return std::abs(across * 100.0 - LabelGeometry::kLabelHeight) <= 50.0;
+    return std::abs(across * 100.0 - LabelGeometry::kLabelHeight) <= PrintableBand::kTapeWidthPlay;
 }
 
 QStringList TapeQueueNames()
@@ -99,4 +101,25 @@ QStringList TapeQueueNames()
         if (IsTapePaper(info.defaultPageSize()))
             names.append(info.printerName());
     return names;
+}
+
+QStringList PrintWarnings(const QPrinter& printer)
+{
+    QStringList warnings;
+    const QPageSize paper = printer.pageLayout().pageSize();
+    if (!IsTapePaper(paper)) {
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        const double across = std::min(mm.width(), mm.height());
+        warnings.append(LoadResString(Ids::kNotTapeWarning)
+                            .arg(printer.printerName(), FormatOneDecimal(across)));
+        const QStringList tapes = TapeQueueNames();
+        if (!tapes.isEmpty())
+            warnings.append(LoadResString(Ids::kTapeQueueList).arg(tapes.join(QStringLiteral(", "))));
+        return warnings;
+    }
+    const PrintableBand band = PrintableAcrossPaper(printer);
+    if (band.CutsLabel())
+        warnings.append(LoadResString(Ids::kPrintableBandWarning)
+                            .arg(FormatOneDecimal(std::max(band.Printable(), 0) / 100.0)));
+    return warnings;
 }

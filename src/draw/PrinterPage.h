@@ -3,6 +3,8 @@
 // the label, the paper's width (the tape) stays as the driver has it, and the label is
 // drawn in the page's own coordinates, from its corner.
 
+#include "label/LabelGeometry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,17 @@ struct PrintableBand
     std::int32_t leftMargin = 0;
     std::int32_t rightMargin = 0;
     std::int32_t Printable() const { return paperWidth - leftMargin - rightMargin; }
+    // True on tape that the printer does not print all across: the label's edges are cut.
+    bool CutsLabel() const
+    {
+        return paperWidth > 0 && paperWidth <= LabelGeometry::kLabelHeight + kTapeWidthPlay &&
+               paperWidth >= LabelGeometry::kLabelHeight - kTapeWidthPlay &&
+               Printable() < LabelGeometry::kLabelHeight - kCutTolerance;
+    }
+    // How far tape may differ from the label's 18 mm and still be 18 mm tape, 0.01 mm.
+    static constexpr std::int32_t kTapeWidthPlay = 50;
+    // What the toolkit's sizes in whole points take off a tape that prints to its edges.
+    static constexpr std::int32_t kCutTolerance = 10;
 };
 PrintableBand PrintableAcrossPaper(const QPrinter& printer);
 
@@ -49,3 +62,8 @@ bool IsTapePaper(const QPageSize& size);
 
 // The queues whose default paper is tape, in the scheduler's order.
 QStringList TapeQueueNames();
+
+// What to tell the user before printing on `printer`, as it is set up now: that it prints
+// only part of the label's 18 mm across the tape, or that its paper is not tape at all
+// (with the tape queues there are). Empty when the label fits.
+QStringList PrintWarnings(const QPrinter& printer);

@@ -95,6 +95,11 @@ constexpr StringResource kStrings[] = {
     {500, u"すべてのイメージ(*.jpg;*.jpeg;*.tif;*.tiff;*.psd)|*.jpg;*.jpeg;*.tif;*.tiff;*.psd|\nJPEG Files(*.jpg;*.jpeg)|*.jpg;*.jpeg|\nTIFF Files(*.tif;*.tiff)|*.tif;*.tiff|\nPSD Files(*.psd)|*.psd|"},
     {501, u"メモリ不足のため処理できませんでした。"},
     {520, u"%1\nこのファイルを開くことができません。"},
+    {601, u"このプリンタは18 mmのラベルのうち%1 mmしか印刷できません。\nラベルの端が切れます。"},
+    {602, u"プリンタ「%1」はテープのプリンタではありません(用紙の幅 %2 mm)。\nラベルは用紙の幅のまま印刷されます。"},
+    {603, u"テープのプリンタ: %1"},
+    {604, u"印刷しますか?"},
+    {605, u"印刷できませんでした。\n%1"},
     {57344, u"Mirolo Quillet"},
 };
 

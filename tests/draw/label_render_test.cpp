@@ -187,6 +187,60 @@ TEST_F(PreviewFixture, rulerHasTicksWheneverTheTextsWereMeasured)
     }
 }
 
+TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
+{
+    const PhotoThumbnail none;
+    const PhotoShape photo{};
+    LabelLayoutState layout;
+    RecalcLabelLayout(layout, texts, photo, settings, measuring, &printer);
+    const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, settings.previewScale,
+                                         settings.fitScale, photo);
+    const auto rowOf = [&](std::int32_t belowTop) {
+        return static_cast<int>(std::lround(-(plan.labelTopLeft.y - ScaledLength(settings.previewScale, belowTop)) *
+                                            96.0 / 2540.0));
+    };
+    const struct
+    {
+        const char* what;
+        PrintableBand band;
+        bool outlined;
+    } cases[] = {
+        {"a printer that reaches both edges", {1800, 0, 0}, false},
+        {"no printer measured", {}, false},
+        {"A4 paper with its margins", {21000, 400, 400}, false},
+        {"12 mm of 18 mm tape", {1800, 300, 300}, true},
+        {"only the upper part of the tape", {1800, 500, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        layout.printerBand = c.band;
+        QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
+        {
+            QPainter painter(&image);
+            PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings,
+                              {texts, layout, none, photo});
+        }
+        int bandPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                bandPixels += image.pixel(x, y) == PreviewColors::kPrintableBand.rgb();
+        if (!c.outlined) {
+            EXPECT_EQ(bandPixels, 0);
+            continue;
+        }
+        // The paper's right edge along the label's top, its left edge along the bottom.
+        const int x = MulDiv(plan.labelTopLeft.x + plan.labelLength / 2, 96, 2540);
+        for (const int y : {rowOf(c.band.rightMargin), rowOf(LabelGeometry::kLabelHeight - c.band.leftMargin)}) {
+            const bool near = image.pixel(x, y) == PreviewColors::kPrintableBand.rgb() ||
+                              image.pixel(x, y - 1) == PreviewColors::kPrintableBand.rgb() ||
+                              image.pixel(x, y + 1) == PreviewColors::kPrintableBand.rgb();
+            EXPECT_TRUE(near) << "no outline about row " << y;
+        }
+        // Two lines as long as the label, nearly.
+        EXPECT_GT(bandPixels, 2 * MulDiv(plan.labelLength, 96, 2540) * 9 / 10);
+    }
+}
+
 TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
 {
     const PhotoThumbnail thumbnail = QuadrantThumbnail(40, 30);

@@ -178,3 +178,40 @@ TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TapeQueue, warnsOfACutLabelOnlyWhereThePrinterCutsIt)
+{
+    const struct
+    {
+        QString queue;
+        std::int32_t printable; // 0.01 mm across the tape, 0 for paper that is not tape
+        QStringList expected;   // what the warnings hold
+    } cases[] = {
+        {PrintedJobs::kTapeQueue, 1799, {}},
+        {PrintedJobs::kNarrowTapeQueue, 1199, {QString::fromUtf16(u"18 mmのラベルのうち12.0 mmしか")}},
+        {QStringLiteral("QuilletPDF"), 0,
+         {QString::fromUtf16(u"「QuilletPDF」はテープのプリンタではありません(用紙の幅 210.0 mm)"),
+          PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue.toStdString());
+        if (!PrintedJobs::QueueExists(c.queue) || !PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
+            GTEST_SKIP() << "no queue " << c.queue.toStdString() << " (run .ci/start-cups)";
+        QPrinter printer(QPrinterInfo::printerInfo(c.queue), QPrinter::HighResolution);
+        UseQueueDefaults(printer);
+        SetLandscape(printer);
+        if (c.printable > 0) {
+            EXPECT_EQ(PrintableAcrossPaper(printer).Printable(), c.printable);
+        }
+        const QString warnings = PrintWarnings(printer).join(u'\n');
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+        }
+        for (const QString& part : c.expected)
+            EXPECT_TRUE(warnings.contains(part)) << warnings.toStdString() << " lacks " << part.toStdString();
+    }
+}
+
+} // namespace
