@@ -42,15 +42,6 @@ std::uint64_t AvailableSystemMemory()
 
 } // namespace
 
-std::optional<std::uint64_t> CheckedProduct(std::uint64_t a, std::uint64_t b, std::uint64_t c)
-{
-    std::uint64_t ab = 0;
-    std::uint64_t abc = 0;
-    if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc))
-        return std::nullopt;
-    return abc;
-}
-
 std::uint64_t DecodeMemoryBudget()
 {
     std::uint64_t budget = AvailableSystemMemory();

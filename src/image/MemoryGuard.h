@@ -5,13 +5,11 @@
 // they need with the memory the machine can still give before they ask for it.
 
 #include "image/PhotoThumbnail.h"
+#include "platform/CheckedArithmetic.h"
 #include "platform/WinResult.h"
 
 #include <cstdint>
 #include <optional>
-
-// a × b × c, or nothing when the product does not fit in 64 bits.
-std::optional<std::uint64_t> CheckedProduct(std::uint64_t a, std::uint64_t b, std::uint64_t c = 1);
 
 // Bytes the process may still take for decoding: the memory the system reports as
 // available, the address-space limit, and the cap set below, whichever is least.

@@ -1,10 +1,11 @@
 #include "image/PhotoImageLoader.h"
 
 #include "image/JpegDecoder.h"
-#include "image/PhotoFile.h"
 #include "image/PsdImageReader.h"
 #include "image/ThumbnailBuilder.h"
 #include "image/TiffDecoder.h"
+#include "platform/ByteSource.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 #include <new>
@@ -138,7 +139,7 @@ HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::
         hr = DecodeTiffRowsFromMemory(data, size, sink);
         break;
     case PhotoImageKind::Psd: {
-        PsdMemorySource source(data, size);
+        SpanByteSource source(std::span(data, size));
         hr = ReadPsdImage(source, sink);
         break;
     }

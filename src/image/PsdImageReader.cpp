@@ -1,10 +1,8 @@
 #include "image/PsdImageReader.h"
 
 #include "image/MemoryGuard.h"
-#include "image/PhotoFile.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/ByteOrder.h"
+#include "platform/CheckedArithmetic.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,21 +11,6 @@
 #include <limits>
 
 namespace {
-
-std::uint16_t Be16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t Be32(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-bool ReadExactly(PsdByteSource& source, std::uint8_t* out, std::size_t count)
-{
-    return source.Read(out, count) == count;
-}
 
 // Planes each colour mode composes from, and the sample depths it is shown at.
 std::size_t PlanesUsedBy(std::uint16_t mode)
@@ -68,7 +51,7 @@ std::uint64_t BytesPerRow(std::uint16_t depth, std::uint32_t width)
 // curve. Values below 0 and NaN are black, values above 1 full.
 std::uint8_t FloatSample(const std::uint8_t* p)
 {
-    const float v = std::bit_cast<float>(Be32(p));
+    const float v = std::bit_cast<float>(LoadBig32(p));
     if (!(v > 0.0f))
         return 0;
     if (v >= 1.0f)
@@ -123,112 +106,37 @@ LabGridTable ComputeLabGrid()
 
 } // namespace
 
-bool PsdMemorySource::Seek(std::uint64_t position)
-{
-    if (position > size_)
-        return false;
-    position_ = static_cast<std::size_t>(position);
-    return true;
-}
-
-std::size_t PsdMemorySource::Read(std::uint8_t* out, std::size_t count)
-{
-    const std::size_t n = std::min(count, size_ - position_);
-    if (n > 0)
-        std::memcpy(out, data_ + position_, n);
-    position_ += n;
-    return n;
-}
-
-std::size_t PsdMemorySource::ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const
-{
-    if (position >= size_)
-        return 0;
-    const std::size_t n = std::min<std::size_t>(count, size_ - static_cast<std::size_t>(position));
-    std::memcpy(out, data_ + position, n);
-    return n;
-}
-
-PsdFileSource::PsdFileSource(std::FILE* file) : file_(file)
-{
-    struct stat info{};
-    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
-        size_ = static_cast<std::uint64_t>(info.st_size);
-}
-
-bool PsdFileSource::Seek(std::uint64_t position)
-{
-    if (position > size_ || ::fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0)
-        return false;
-    position_ = position;
-    return true;
-}
-
-std::size_t PsdFileSource::Read(std::uint8_t* out, std::size_t count)
-{
-    // The file may have grown since its size was taken; never go past that size.
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position_));
-    const std::size_t got = n > 0 ? std::fread(out, 1, n, file_) : 0;
-    position_ += got;
-    return got;
-}
-
-std::size_t PsdFileSource::ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t count) const
-{
-    if (position >= size_)
-        return 0;
-    std::size_t total = 0;
-    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - position));
-    while (total < count) {
-        const ssize_t got = ::pread(::fileno(file_), out + total, count - total, static_cast<off_t>(position + total));
-        if (got <= 0)
-            break;
-        total += static_cast<std::size_t>(got);
-    }
-    return total;
-}
-
 HRESULT PsdImageReader::ReadPsdHeader()
 {
     std::uint8_t header[26];
-    if (!ReadExactly(source_, header, sizeof header) || std::memcmp(header, "8BPS", 4) != 0)
+    if (!source_.Read(header) || std::memcmp(header, "8BPS", 4) != 0)
         return E_FAIL;
-    channels = Be16(header + 12);
-    height = Be32(header + 14);
-    width = Be32(header + 18);
-    depth = Be16(header + 22);
-    colorMode = Be16(header + 24);
+    channels = LoadBig16(header + 12);
+    height = LoadBig32(header + 14);
+    width = LoadBig32(header + 18);
+    depth = LoadBig16(header + 22);
+    colorMode = LoadBig16(header + 24);
     return S_OK;
 }
 
 HRESULT PsdImageReader::SkipPsdSections()
 {
     for (int section = 0; section < 3; ++section) {
-        std::uint8_t length[4];
-        if (!ReadExactly(source_, length, sizeof length))
-            return E_FAIL;
-        const std::uint32_t n = Be32(length);
-        if (n > source_.Remaining() || !source_.Seek(source_.Position() + n))
+        std::uint32_t length = 0;
+        if (!source_.ReadBig32(length) || !source_.Skip(length))
             return E_FAIL;
     }
-    std::uint8_t method[2];
-    if (!ReadExactly(source_, method, sizeof method))
-        return E_FAIL;
-    compression = Be16(method);
-    return S_OK;
+    return source_.ReadBig16(compression) ? S_OK : E_FAIL;
 }
 
 namespace {
 
-// The bytes of one plane's stream, start … start + length − 1 of the source, read ahead in
-// pieces. Several of these walk the file at once, one per plane.
+// The bytes of one plane's stream, a block of the file read ahead in pieces. Several of
+// these walk the file at once, one per plane.
 class PlaneBytes
 {
 public:
-    PlaneBytes(const PsdByteSource& source, std::uint64_t start, std::uint64_t length)
-        : source_(source), next_(start), left_(length)
-    {
-    }
+    explicit PlaneBytes(const ByteReader& block) : block_(block) {}
 
     // The next byte, or -1 when the stream or the file ends.
     int Next()
@@ -257,18 +165,14 @@ private:
     bool Refill()
     {
         if (buffer_.empty())
-            buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left_, 1 << 16)));
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size()));
-        filled_ = want > 0 ? source_.ReadAt(next_, buffer_.data(), want) : 0;
+            buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(block_.Remaining(), 1 << 16)));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block_.Remaining(), buffer_.size()));
         at_ = 0;
-        next_ += filled_;
-        left_ -= filled_;
+        filled_ = want > 0 && block_.Read(std::span(buffer_.data(), want)) ? want : 0;
         return filled_ > 0;
     }
 
-    const PsdByteSource& source_;
-    std::uint64_t next_;
-    std::uint64_t left_;
+    ByteReader block_;
     std::vector<std::uint8_t> buffer_;
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
@@ -407,8 +311,8 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
         // The planes follow one another; a short file leaves the rest of them black.
         for (std::size_t k = 0; k < used; ++k) {
             const auto offset = CheckedProduct(channelSize, k);
-            if (!offset || __builtin_add_overflow(dataStart, *offset, &starts[k]))
-                starts[k] = std::numeric_limits<std::uint64_t>::max();
+            const auto start = offset ? CheckedSum(dataStart, *offset) : std::nullopt;
+            starts[k] = start.value_or(std::numeric_limits<std::uint64_t>::max());
         }
     } else {
         // A table of channels × height row lengths comes first, channel by channel; each
@@ -422,10 +326,10 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
             lengths[k] = 0;
             for (std::uint64_t left = std::uint64_t{height} * 2; left > 0;) {
                 const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk));
-                if (!ReadExactly(source_, chunk, n))
+                if (!source_.Read(std::span(chunk, n)))
                     return E_FAIL;
                 for (std::size_t i = 0; i < n; i += 2)
-                    lengths[k] += Be16(chunk + i);
+                    lengths[k] += LoadBig16(chunk + i);
                 left -= n;
             }
         }
@@ -454,7 +358,7 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
     streams.reserve(used);
     const std::uint8_t* rows[4] = {};
     for (std::size_t k = 0; k < used; ++k) {
-        inputs.emplace_back(source_, starts[k], lengths[k]);
+        inputs.emplace_back(source_.Block(starts[k], lengths[k]));
         streams.emplace_back(inputs.back(), channelSize);
         rows[k] = planeRows.data() + k * rowBytes;
     }
@@ -485,7 +389,7 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
     return S_OK;
 }
 
-HRESULT ReadPsdImage(PsdByteSource& source, PhotoRowSink& sink)
+HRESULT ReadPsdImage(ByteSource& source, PhotoRowSink& sink)
 {
     PsdImageReader reader(source);
     HRESULT hr = reader.ReadPsdHeader();
@@ -500,17 +404,16 @@ HRESULT ReadPsdImage(const std::filesystem::path& path, PhotoRowSink& sink)
 {
     if (path.empty())
         return E_FAIL;
-    const UniqueFile file = OpenRegularFile(path);
-    if (!file)
+    FileByteSource source(path);
+    if (!source.IsOpen())
         return E_FAIL;
-    PsdFileSource source(file.get());
     return ReadPsdImage(source, sink);
 }
 
 bool DecodePackBits(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize)
 {
-    const PsdMemorySource source(in, inSize);
-    PlaneBytes bytes(source, 0, inSize);
+    SpanByteSource source(std::span(in, inSize));
+    PlaneBytes bytes{ByteReader(source)};
     PackBitsStream stream(bytes, outSize);
     return stream.Fill(out, outSize);
 }

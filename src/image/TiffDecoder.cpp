@@ -1,7 +1,8 @@
 #include "image/TiffDecoder.h"
 
 #include "image/MemoryGuard.h"
-#include "image/PhotoFile.h"
+#include "platform/CheckedArithmetic.h"
+#include "platform/RegularFile.h"
 
 #include <tiffio.h>
 
@@ -258,11 +259,11 @@ toff_t SeekMemory(thandle_t handle, toff_t offset, int whence)
         base = file.position;
     else if (whence == SEEK_END)
         base = file.size;
-    std::uint64_t target = 0;
-    if (__builtin_add_overflow(base, offset, &target))
+    const std::optional<std::uint64_t> target = CheckedSum<std::uint64_t>(base, offset);
+    if (!target)
         return static_cast<toff_t>(-1);
-    file.position = target;
-    return target;
+    file.position = *target;
+    return *target;
 }
 
 int CloseMemory(thandle_t)

@@ -1,5 +1,7 @@
 #include "metadata/ExifDirectoryParser.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,19 +16,6 @@ constexpr std::array<std::uint16_t, 38> kWantedTags = {
 static_assert(std::is_sorted(kWantedTags.begin(), kWantedTags.end()));
 
 constexpr std::uint32_t kEntrySize = 12;
-
-std::uint16_t Load16(const std::uint8_t* p, bool littleEndian)
-{
-    return littleEndian ? static_cast<std::uint16_t>(p[0] | (p[1] << 8))
-                        : static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t Load32(const std::uint8_t* p, bool littleEndian)
-{
-    const std::uint32_t b0 = p[0], b1 = p[1], b2 = p[2], b3 = p[3];
-    return littleEndian ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24))
-                        : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
-}
 
 // Bytes per value of the numeric types held one word per value; 0 for the others.
 std::uint32_t NumericValueSize(std::uint16_t type)
@@ -56,10 +45,10 @@ bool IsWantedTag(std::uint16_t tag)
     return std::binary_search(kWantedTags.begin(), kWantedTags.end(), tag);
 }
 
-std::optional<TiffHeader> ReadTiffHeader(ByteSource& source, std::uint64_t tiffBase)
+std::optional<TiffHeader> ReadTiffHeader(const ByteReader& tiff)
 {
     std::array<std::uint8_t, 8> raw{};
-    if (!source.ReadAt(tiffBase, raw))
+    if (!tiff.ReadAt(0, raw))
         return std::nullopt;
     TiffHeader header;
     header.byteOrder = {raw[0], raw[1]};
@@ -86,16 +75,14 @@ std::uint32_t ExifDirectoryParser::Get32(const std::uint8_t* p) const
 
 bool ExifDirectoryParser::ReadValue(std::uint32_t offset, std::uint32_t length)
 {
-    // tiffBase_ comes from a position inside the source and offset is 32-bit, so the sum
-    // cannot wrap 64 bits; the source checks it against its size.
-    return source_.ReadAt(tiffBase_ + offset, std::span(valueBuffer_.data(), length));
+    return tiff_.ReadAt(offset, std::span(valueBuffer_.data(), length));
 }
 
 std::optional<ExifDirectory> ExifDirectoryParser::ParseDirectory(std::uint32_t offset, ExifDirectoryKind kind)
 {
-    const std::uint64_t start = tiffBase_ + offset;
+    const std::uint64_t start = offset;
     std::array<std::uint8_t, 2> countBytes{};
-    if (!source_.ReadAt(start, countBytes))
+    if (!tiff_.ReadAt(start, countBytes))
         return std::nullopt;
     const std::uint16_t count = Get16(countBytes.data());
     if (count > ExifLimits::kMaxEntries)
@@ -106,7 +93,7 @@ std::optional<ExifDirectory> ExifDirectoryParser::ParseDirectory(std::uint32_t o
     directory.entryCount = count;
     for (std::uint32_t index = 0; index < count; ++index) {
         std::array<std::uint8_t, kEntrySize> raw{};
-        if (!source_.ReadAt(start + 2 + std::uint64_t{kEntrySize} * index, raw))
+        if (!tiff_.ReadAt(start + 2 + std::uint64_t{kEntrySize} * index, raw))
             return std::nullopt; // a directory cut short is not trusted at all
         if (!IsWantedTag(Get16(raw.data())))
             continue;
@@ -213,11 +200,10 @@ void ExifDirectoryParser::DecodeRationals(ExifEntry& entry, std::uint32_t valueO
         entry.noData = true;
         return;
     }
-    // The whole declared array must lie inside the source; of a huge one only what the
-    // value buffer holds is read, like the other numeric arrays.
+    // The whole declared array must lie inside the file; of a huge one only what the value
+    // buffer holds is read, like the other numeric arrays.
     const std::uint64_t total = std::uint64_t{entry.count} * 8;
-    const std::uint64_t start = tiffBase_ + valueOffset;
-    if (start > source_.Size() || total > source_.Size() - start) {
+    if (valueOffset > tiff_.Size() || total > tiff_.Size() - valueOffset) {
         entry.noData = true;
         return;
     }

@@ -2,8 +2,8 @@
 // Reads IFD0 and the Exif sub-directory of a located TIFF structure into raw entries,
 // keeping only the wanted tags and bounding every count and length.
 
-#include "metadata/ByteSource.h"
 #include "metadata/ExifDirectory.h"
+#include "platform/ByteSource.h"
 
 #include <array>
 #include <cstdint>
@@ -50,20 +50,18 @@ struct TiffHeader
     bool IsLittleEndian() const { return byteOrder[0] == 'I' && byteOrder[1] == 'I'; }
 };
 
-// Reads the header at tiffBase; none when it cannot be read whole, its byte-order mark
-// is neither "II" nor "MM", or its magic number is not 42 (BigTIFF's 43 included).
-std::optional<TiffHeader> ReadTiffHeader(ByteSource& source, std::uint64_t tiffBase);
+// Reads the header at the start of a TIFF structure; none when it cannot be read whole, its
+// byte-order mark is neither "II" nor "MM", or its magic number is not 42 (BigTIFF's 43
+// included).
+std::optional<TiffHeader> ReadTiffHeader(const ByteReader& tiff);
 
-// One TIFF structure inside a source. Offsets are relative to tiffBase; numbers follow
-// the header's byte order. All state lives in the object, so reads on different
-// sources may run side by side.
+// One TIFF structure, read through a reader whose positions count from the structure's
+// header; numbers follow the header's byte order. All state lives in the object, so reads
+// on different sources may run side by side.
 class ExifDirectoryParser
 {
 public:
-    ExifDirectoryParser(ByteSource& source, std::uint64_t tiffBase, bool littleEndian)
-        : source_(source), tiffBase_(tiffBase), littleEndian_(littleEndian)
-    {
-    }
+    ExifDirectoryParser(const ByteReader& tiff, bool littleEndian) : tiff_(tiff), littleEndian_(littleEndian) {}
 
     // None when the directory is unreadable: its count or one of its entries lies
     // outside the source, or it declares more than kMaxEntries entries.
@@ -78,13 +76,12 @@ private:
     void DecodeNumbers(ExifEntry& entry, const std::uint8_t* valueField, std::uint32_t valueSize);
     void DecodeRationals(ExifEntry& entry, std::uint32_t valueOffset);
     void DecodeBytes(ExifEntry& entry, const std::uint8_t* valueField);
-    // Reads length bytes (at most kMaxValueBytes) at tiffBase + offset into valueBuffer_.
+    // Reads length bytes (at most kMaxValueBytes) at offset into valueBuffer_.
     bool ReadValue(std::uint32_t offset, std::uint32_t length);
     std::uint16_t Get16(const std::uint8_t* p) const;
     std::uint32_t Get32(const std::uint8_t* p) const;
 
-    ByteSource& source_;
-    std::uint64_t tiffBase_;
+    ByteReader tiff_;
     bool littleEndian_;
     std::array<std::uint8_t, ExifLimits::kMaxValueBytes> valueBuffer_{};
 };

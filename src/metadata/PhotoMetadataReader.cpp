@@ -1,7 +1,8 @@
 #include "metadata/PhotoMetadataReader.h"
 
-#include "metadata/ByteSource.h"
 #include "metadata/ExifDirectoryParser.h"
+#include "platform/ByteOrder.h"
+#include "platform/ByteSource.h"
 
 #include <array>
 #include <cstring>
@@ -29,52 +30,9 @@ std::uint64_t RoundUpEven(std::uint64_t n)
     return n + (n & 1);
 }
 
-// A position in a source, moved by sequential reads and seeks. Seeking past the end is
-// allowed, as with a stream; the read that follows fails.
-class ByteCursor
-{
-public:
-    explicit ByteCursor(ByteSource& source) : source_(source) {}
-
-    std::uint64_t Position() const { return position_; }
-    std::uint64_t Size() const { return source_.Size(); }
-    void Seek(std::uint64_t position) { position_ = position; }
-
-    bool Read(std::span<std::uint8_t> out)
-    {
-        if (!source_.ReadAt(position_, out))
-            return false;
-        position_ += out.size();
-        return true;
-    }
-
-    // Container numbers are big-endian.
-    bool ReadBig16(std::uint16_t& value)
-    {
-        std::array<std::uint8_t, 2> b{};
-        if (!Read(b))
-            return false;
-        value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-        return true;
-    }
-
-    bool ReadBig32(std::uint32_t& value)
-    {
-        std::array<std::uint8_t, 4> b{};
-        if (!Read(b))
-            return false;
-        value = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-        return true;
-    }
-
-private:
-    ByteSource& source_;
-    std::uint64_t position_ = 0;
-};
-
 // Only the run of APPn segments right after SOI is searched. On success the cursor
 // stands on the TIFF header behind "Exif\0\0".
-int WalkJpeg(ByteCursor& cursor)
+int WalkJpeg(ByteReader& cursor)
 {
     cursor.Seek(0);
     std::uint16_t soi = 0;
@@ -122,18 +80,14 @@ bool IsKnownResourceSignature(const std::array<std::uint8_t, 4>& signature)
 
 // Header, colour-mode data, then the image resources up to the first Exif resource. On
 // success the cursor stands on that resource's first data byte.
-int WalkPsd(ByteCursor& cursor)
+int WalkPsd(ByteReader& cursor)
 {
     cursor.Seek(0);
     std::array<std::uint8_t, 26> header{};
     if (!cursor.Read(header))
         return kPsdBadHeader;
-    const auto big16 = [&](std::size_t at) {
-        return static_cast<std::uint16_t>((header[at] << 8) | header[at + 1]);
-    };
-    const auto big32 = [&](std::size_t at) {
-        return (std::uint32_t{big16(at)} << 16) | big16(at + 2);
-    };
+    const auto big16 = [&](std::size_t at) { return LoadBig16(header.data() + at); };
+    const auto big32 = [&](std::size_t at) { return LoadBig32(header.data() + at); };
     if (std::memcmp(header.data(), "8BPS", 4) != 0 || big16(4) != 1)
         return kPsdBadHeader;
     for (std::size_t i = 6; i < 12; ++i) {
@@ -196,7 +150,7 @@ int WalkPsd(ByteCursor& cursor)
 PhotoMetadata ReadFrom(ByteSource& source)
 {
     PhotoMetadata metadata;
-    ByteCursor cursor(source);
+    ByteReader cursor(source);
     std::uint16_t signature = 0;
     if (!cursor.ReadBig16(signature)) {
         metadata.result = kReadFailed;
@@ -224,15 +178,18 @@ PhotoMetadata ReadFrom(ByteSource& source)
         return metadata;
     }
 
+    // Offsets inside the TIFF structure count from its header; they may point anywhere up
+    // to the end of the file.
     const std::uint64_t tiffBase = cursor.Position();
-    const std::optional<TiffHeader> header = ReadTiffHeader(source, tiffBase);
+    const ByteReader tiff = cursor.Block(tiffBase, cursor.Size());
+    const std::optional<TiffHeader> header = ReadTiffHeader(tiff);
     if (!header) {
         // Without a byte order there is nothing to walk; the offset behind a broken
         // header would only be guessed at.
         metadata.result = kBadTiffHeader;
         return metadata;
     }
-    ExifDirectoryParser parser(source, tiffBase, header->IsLittleEndian());
+    ExifDirectoryParser parser(tiff, header->IsLittleEndian());
     metadata.directories = parser.ReadDirectories(header->ifd0Offset);
     metadata.result = metadata.directories ? kOk : kReadFailed;
     return metadata;

@@ -1,6 +1,6 @@
 #include "series/SeriesCsv.h"
 
-#include "image/PhotoFile.h"
+#include "platform/RegularFile.h"
 #include "loader/PhotoLoader.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 
+#include "platform/ByteOrder.h"
 #include "text/TextRules.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -23,9 +25,8 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
     QString text(count, Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < count; ++i) {
-        const auto first = static_cast<unsigned char>(bytes[2 * i]);
-        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
-        out[i] = QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+        const auto* unit = reinterpret_cast<const std::uint8_t*>(bytes.data() + 2 * i);
+        out[i] = QChar(static_cast<char16_t>(bigEndian ? LoadBig16(unit) : LoadLittle16(unit)));
     }
     return text;
 }

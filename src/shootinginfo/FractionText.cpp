@@ -1,11 +1,13 @@
 #include "shootinginfo/FractionText.h"
 
+#include "platform/CheckedArithmetic.h"
 #include "text/OneDecimal.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -81,10 +83,9 @@ QString FormatFraction(double x, std::int32_t maxDenominator)
         d = remainder;
 
         bool last = false;
-        std::int64_t nextQ = 0;
-        const bool tooLarge = __builtin_mul_overflow(a, q, &nextQ)
-                              || __builtin_add_overflow(nextQ, qPrev, &nextQ)
-                              || nextQ >= bound;
+        const std::optional<std::int64_t> aq = CheckedMultiply(a, q);
+        const std::optional<std::int64_t> fullQ = aq ? CheckedSum(*aq, qPrev) : std::nullopt;
+        const bool tooLarge = !fullQ || *fullQ >= bound;
         if (tooLarge) {
             // The full convergent would need too large a denominator. The best
             // semiconvergent (p' + t·p)/(q' + t·q) with the largest t that fits beats
@@ -98,12 +99,13 @@ QString FormatFraction(double x, std::int32_t maxDenominator)
             last = true;
         }
 
-        std::int64_t nextP = 0;
-        if (__builtin_mul_overflow(a, p, &nextP) || __builtin_add_overflow(nextP, pPrev, &nextP))
+        const std::optional<std::int64_t> ap = CheckedMultiply(a, p);
+        const std::optional<std::int64_t> nextP = ap ? CheckedSum(*ap, pPrev) : std::nullopt;
+        if (!nextP)
             break; // keep the last convergent that could be written
-        nextQ = a * q + qPrev; // at most the bound here
+        const std::int64_t nextQ = a * q + qPrev; // at most the bound here
         pPrev = p;
-        p = nextP;
+        p = *nextP;
         qPrev = q;
         q = nextQ;
         if (last)

@@ -23,7 +23,7 @@ HRESULT ReadPsdPixels(Source&& source, DecodedPixels& pixels)
 
 HRESULT Decode(const Bytes& bytes, DecodedPixels& pixels)
 {
-    PsdMemorySource source(bytes.data(), bytes.size());
+    SpanByteSource source(bytes);
     return ReadPsdPixels(source, pixels);
 }
 

@@ -1,4 +1,4 @@
-#include "image/PhotoFile.h"
+#include "platform/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #pragma once
-// Opening a photo for reading. Only regular files are opened: a FIFO named like a photo
-// would block the loader forever in open(), and a folder cannot be decoded.
+// Opening a file that is to be read. Only regular files are opened: a FIFO named like a
+// photo would block the reader forever in open(), and a folder or a device cannot be read
+// to an end.
 
 #include <cstdio>
 #include <filesystem>

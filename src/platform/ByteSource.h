@@ -1,0 +1,114 @@
+#pragma once
+// The one way untrusted bytes are read. A source is where they come from (a file on disk,
+// or bytes already in memory); a reader is a cursor over a range of a source that knows how
+// many bytes it may still consume. A block inside that range (a section, a segment, a TIFF
+// structure) is read through a reader of its own, whose positions count from the block's
+// first byte and which cannot read past the block's end. Every read is checked against
+// these bounds before it is made, so a damaged length or offset can never read outside the
+// range nor wrap around.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+
+    // The number of bytes the source holds.
+    virtual std::uint64_t Size() const = 0;
+
+    // Fills out with the bytes at offset. False, with nothing promised about out, when
+    // they do not all lie inside the source or the underlying read fails.
+    virtual bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+
+protected:
+    // offset + length <= Size(), without overflow.
+    bool Holds(std::uint64_t offset, std::uint64_t length) const
+    {
+        const std::uint64_t size = Size();
+        return offset <= size && length <= size - offset;
+    }
+};
+
+// Bytes in memory; the caller keeps them alive while the source is used.
+class SpanByteSource final : public ByteSource
+{
+public:
+    explicit SpanByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A regular file read through the C library's buffered stream; its size is taken once, when
+// it is opened, and nothing beyond that size is read even when the file grows meanwhile.
+// Sequential reads of a few bytes stay inside the stream's buffer; a seek is issued only
+// when a read starts elsewhere.
+class FileByteSource final : public ByteSource
+{
+public:
+    explicit FileByteSource(const std::filesystem::path& path);
+    ~FileByteSource() override;
+    FileByteSource(const FileByteSource&) = delete;
+    FileByteSource& operator=(const FileByteSource&) = delete;
+
+    // False when the path could not be opened or is not a regular file.
+    bool IsOpen() const { return file_ != nullptr; }
+    std::uint64_t Size() const override { return size_; }
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+private:
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t streamPosition_ = 0;
+    bool positionKnown_ = false;
+};
+
+// A cursor with a budget over a range of a source. Positions count from the range's first
+// byte. Seeking past the end is allowed, as with a stream; the read that follows fails.
+class ByteReader
+{
+public:
+    // The whole source.
+    explicit ByteReader(ByteSource& source) : source_(&source), length_(source.Size()) {}
+
+    // The block of `length` bytes at `offset` of this reader, cut at this reader's end (an
+    // offset past the end gives an empty block). The block's positions count from its first
+    // byte; its cursor starts there.
+    ByteReader Block(std::uint64_t offset, std::uint64_t length) const;
+
+    // The bytes the reader may read in all, and those still ahead of the cursor.
+    std::uint64_t Size() const { return length_; }
+    std::uint64_t Remaining() const { return position_ < length_ ? length_ - position_ : 0; }
+
+    std::uint64_t Position() const { return position_; }
+    void Seek(std::uint64_t position) { position_ = position; }
+    // Moves the cursor count bytes on; false, and the cursor stays, when that passes the end.
+    bool Skip(std::uint64_t count);
+
+    // Fills out from the cursor and moves it past them; false, and the cursor stays, when
+    // they do not all lie before the end or the source fails.
+    bool Read(std::span<std::uint8_t> out);
+    // Numbers in big-endian order, as the containers store them.
+    bool ReadBig16(std::uint16_t& value);
+    bool ReadBig32(std::uint32_t& value);
+
+    // Fills out from `offset` without moving the cursor, under the same bounds.
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+private:
+    ByteReader(ByteSource& source, std::uint64_t origin, std::uint64_t length)
+        : source_(&source), origin_(origin), length_(length)
+    {
+    }
+
+    ByteSource* source_;
+    std::uint64_t origin_ = 0; // where position 0 lies in the source
+    std::uint64_t length_ = 0;
+    std::uint64_t position_ = 0;
+};
