@@ -3,21 +3,107 @@
 
 #include <QString>
 
-// The text of string `id`; the empty text for a number the table does not hold.
-QString LoadResString(int id);
+// Every string of the table by its number. Code names a string only through these.
+enum class Ids : int {
+    // The names of the shooting fields, as the preferences list them.
+    kFieldMake = 1,
+    kFieldModel = 2,
+    kFieldLensMake = 3,
+    kFieldLensModel = 4,
+    kFieldFocalLength = 5,
+    kFieldFocalLength35 = 6,
+    kFieldFNumber = 7,
+    kFieldExposureTime = 8,
+    kFieldIso = 9,
+    kFieldBiasValue = 10,
+    kFieldExposureMode = 11,
+    kFieldExposureProgram = 12,
+    kFieldMeteringMode = 13,
+    kFieldWhiteBalance = 14,
+    kFieldDateTime = 15,
+    kFieldFileName = 16,
+    // The preferences dialog.
+    kPreferenceFont = 17,
+    kPreferenceStyle = 19,
+    kPreferenceFields = 20,
+    kPreferenceOk = 21,
+    kPreferenceCancel = 22,
+    kStyleRegular = 23,
+    kStyleItalic = 24,
+    kStyleBold = 25,
+    kStyleBoldItalic = 26,
+    kPreferenceUnit = 27,
+    // The menu: popups and items.
+    kMenuFile = 201,
+    kMenuOpen = 202,
+    kMenuPrint = 203,
+    kMenuExit = 204,
+    kMenuEdit = 205,
+    kMenuUndo = 206,
+    kMenuRedo = 207,
+    kMenuCut = 208,
+    kMenuCopy = 209,
+    kMenuPaste = 210,
+    kMenuClear = 211,
+    kMenuDeleteLensName = 212,
+    kMenuSelectAll = 213,
+    kMenuView = 214,
+    kMenuZoomIn = 215,
+    kMenuZoomOut = 216,
+    kMenuSettings = 217,
+    kMenuPreferences = 218,
+    kMenuHelp = 219,
+    kMenuHelpTopics = 220,
+    kMenuAbout = 221,
+    // The form's captions and its print button.
+    kFormShootingInfo = 301,
+    kFormLens = 302,
+    kFormPhotographer = 303,
+    kFormTitle = 304,
+    kFormPrint = 305,
+    // Texts of the label, and messages of the form.
+    kPhotographerDefault = 306,
+    kPrinterNotice = 307,
+    kDeleteLensQuestion = 308,
+    kTooManyLenses = 309,
+    kUnusableFile = 310,
+    kCaptionTitle = 311,
+    kCaptionAuthor = 312,
+    // The names of enumerated Exif values.
+    kProgramUndefined = 401,
+    kProgramManual = 402,
+    kProgramNormal = 403,
+    kProgramAperturePriority = 404,
+    kProgramShutterPriority = 405,
+    kProgramCreative = 406,
+    kProgramAction = 407,
+    kProgramPortrait = 408,
+    kProgramLandscape = 409,
+    kExposureAutoBracket = 412,
+    kMeteringUnknown = 413,
+    kMeteringAverage = 414,
+    kMeteringCenterWeighted = 415,
+    kMeteringSpot = 416,
+    kMeteringMultiSpot = 417,
+    kMeteringPattern = 418,
+    kMeteringPartial = 419,
+    kMeteringOther = 420,
+    kWhiteBalanceAuto = 421,
+    kWhiteBalanceManual = 422,
+    // The open dialog's filter; messages of a load.
+    kOpenFilter = 500,
+    kOutOfMemory = 501,
+    kCannotOpenFile = 520,
+    // Before printing: the printer cuts the label's edges; the printer is not a tape printer,
+    // and the tape printers there are; the question that follows either; printing failed.
+    kPrintableBandWarning = 601,
+    kNotTapeWarning = 602,
+    kTapeQueueList = 603,
+    kPrintAnyway = 604,
+    kPrintFailed = 605,
+    // The program's title.
+    kAppTitle = 57344,
+};
 
-namespace Ids {
-inline constexpr int kPhotographerDefault = 306;
-inline constexpr int kUnusableFile = 310;
-inline constexpr int kCaptionTitle = 311;
-inline constexpr int kCaptionAuthor = 312;
-inline constexpr int kOutOfMemory = 501;
-// Before printing: the printer cuts the label's edges; the printer is not a tape printer,
-// and the tape printers there are; the question that follows either; printing failed.
-inline constexpr int kPrintableBandWarning = 601;
-inline constexpr int kNotTapeWarning = 602;
-inline constexpr int kTapeQueueList = 603;
-inline constexpr int kPrintAnyway = 604;
-inline constexpr int kPrintFailed = 605;
-inline constexpr int kAppTitle = 57344;
-} // namespace Ids
+// The text of string `id`; the empty text for a number the table does not hold.
+QString LoadResString(Ids id);

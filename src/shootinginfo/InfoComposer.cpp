@@ -73,17 +73,32 @@ QString ShortenMakerName(const QString& maker, const QString& model)
 struct ValueName
 {
     std::uint16_t value;
-    int stringId;
+    Ids stringId;
 };
 
-constexpr ValueName kExposureModeNames[] = {{2, 412}}; // auto and manual say nothing
+constexpr ValueName kExposureModeNames[] = {{2, Ids::kExposureAutoBracket}}; // auto and manual say nothing
 constexpr ValueName kExposureProgramNames[] = {
-    {0, 401}, {1, 402}, {2, 403}, {3, 404}, {4, 405}, {5, 406}, {6, 407}, {7, 408}, {8, 409},
+    {0, Ids::kProgramUndefined},
+    {1, Ids::kProgramManual},
+    {2, Ids::kProgramNormal},
+    {3, Ids::kProgramAperturePriority},
+    {4, Ids::kProgramShutterPriority},
+    {5, Ids::kProgramCreative},
+    {6, Ids::kProgramAction},
+    {7, Ids::kProgramPortrait},
+    {8, Ids::kProgramLandscape},
 };
 constexpr ValueName kMeteringModeNames[] = {
-    {0, 413}, {1, 414}, {2, 415}, {3, 416}, {4, 417}, {5, 418}, {6, 419}, {255, 420},
+    {0, Ids::kMeteringUnknown},
+    {1, Ids::kMeteringAverage},
+    {2, Ids::kMeteringCenterWeighted},
+    {3, Ids::kMeteringSpot},
+    {4, Ids::kMeteringMultiSpot},
+    {5, Ids::kMeteringPattern},
+    {6, Ids::kMeteringPartial},
+    {255, Ids::kMeteringOther},
 };
-constexpr ValueName kWhiteBalanceNames[] = {{0, 421}, {1, 422}};
+constexpr ValueName kWhiteBalanceNames[] = {{0, Ids::kWhiteBalanceAuto}, {1, Ids::kWhiteBalanceManual}};
 
 QString NameOf(std::span<const ValueName> names, std::uint16_t value)
 {

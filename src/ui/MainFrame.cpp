@@ -19,34 +19,34 @@ struct MenuRow
     enum Kind { Popup, Item, Separator };
     Kind kind;
     int command;  // the command number of an item
-    int stringId; // the text of a popup or an item
+    Ids stringId; // the text of a popup or an item
 };
 
 constexpr MenuRow kMenuRows[] = {
-    {MenuRow::Popup, 0, 201},
-    {MenuRow::Item, kCmdOpen, 202},
-    {MenuRow::Separator, 0, 0},
-    {MenuRow::Item, kCmdPrint, 203},
-    {MenuRow::Separator, 0, 0},
-    {MenuRow::Item, kCmdExit, 204},
-    {MenuRow::Popup, 0, 205},
-    {MenuRow::Item, kCmdUndo, 206},
-    {MenuRow::Item, kCmdRedo, 207},
-    {MenuRow::Separator, 0, 0},
-    {MenuRow::Item, kCmdCut, 208},
-    {MenuRow::Item, kCmdCopy, 209},
-    {MenuRow::Item, kCmdPaste, 210},
-    {MenuRow::Item, kCmdClear, 211},
-    {MenuRow::Item, kCmdDeleteLensName, 212},
-    {MenuRow::Item, kCmdSelectAll, 213},
-    {MenuRow::Popup, 0, 214},
-    {MenuRow::Item, kCmdZoomIn, 215},
-    {MenuRow::Item, kCmdZoomOut, 216},
-    {MenuRow::Popup, 0, 217},
-    {MenuRow::Item, kCmdPreferences, 218},
-    {MenuRow::Popup, 0, 219},
-    {MenuRow::Item, kCmdHelp, 220},
-    {MenuRow::Item, kCmdAppAbout, 221},
+    {MenuRow::Popup, 0, Ids::kMenuFile},
+    {MenuRow::Item, kCmdOpen, Ids::kMenuOpen},
+    {MenuRow::Separator, 0, Ids{}},
+    {MenuRow::Item, kCmdPrint, Ids::kMenuPrint},
+    {MenuRow::Separator, 0, Ids{}},
+    {MenuRow::Item, kCmdExit, Ids::kMenuExit},
+    {MenuRow::Popup, 0, Ids::kMenuEdit},
+    {MenuRow::Item, kCmdUndo, Ids::kMenuUndo},
+    {MenuRow::Item, kCmdRedo, Ids::kMenuRedo},
+    {MenuRow::Separator, 0, Ids{}},
+    {MenuRow::Item, kCmdCut, Ids::kMenuCut},
+    {MenuRow::Item, kCmdCopy, Ids::kMenuCopy},
+    {MenuRow::Item, kCmdPaste, Ids::kMenuPaste},
+    {MenuRow::Item, kCmdClear, Ids::kMenuClear},
+    {MenuRow::Item, kCmdDeleteLensName, Ids::kMenuDeleteLensName},
+    {MenuRow::Item, kCmdSelectAll, Ids::kMenuSelectAll},
+    {MenuRow::Popup, 0, Ids::kMenuView},
+    {MenuRow::Item, kCmdZoomIn, Ids::kMenuZoomIn},
+    {MenuRow::Item, kCmdZoomOut, Ids::kMenuZoomOut},
+    {MenuRow::Popup, 0, Ids::kMenuSettings},
+    {MenuRow::Item, kCmdPreferences, Ids::kMenuPreferences},
+    {MenuRow::Popup, 0, Ids::kMenuHelp},
+    {MenuRow::Item, kCmdHelp, Ids::kMenuHelpTopics},
+    {MenuRow::Item, kCmdAppAbout, Ids::kMenuAbout},
 };
 
 QList<QKeySequence> ShortcutsOf(int command)

@@ -26,43 +26,43 @@ constexpr QColor kTextColor = DarkPalette::kText;
 struct FlagRow
 {
     std::int32_t AppSettings::*flag;
-    int captionId;
+    Ids captionId;
 };
 
 constexpr FlagRow kFlagRows[CPreference::kDisplayFlagCount] = {
-    {&AppSettings::showMake, 1},
-    {&AppSettings::showModel, 2},
-    {&AppSettings::showLensMake, 3},
-    {&AppSettings::showLensModel, 4},
-    {&AppSettings::showFocalLength, 5},
-    {&AppSettings::showFocalLength35, 6},
-    {&AppSettings::showFNumber, 7},
-    {&AppSettings::showExposureTime, 8},
-    {&AppSettings::showIso, 9},
-    {&AppSettings::showBiasValue, 10},
-    {&AppSettings::showExposureMode, 11},
-    {&AppSettings::showExposureProgram, 12},
-    {&AppSettings::showMetering, 13},
-    {&AppSettings::showWhiteBalance, 14},
-    {&AppSettings::showDateTime, 15},
-    {&AppSettings::showFileName, 16},
-    {&AppSettings::unitMm, 0},
-    {&AppSettings::unitInch, 0},
+    {&AppSettings::showMake, Ids::kFieldMake},
+    {&AppSettings::showModel, Ids::kFieldModel},
+    {&AppSettings::showLensMake, Ids::kFieldLensMake},
+    {&AppSettings::showLensModel, Ids::kFieldLensModel},
+    {&AppSettings::showFocalLength, Ids::kFieldFocalLength},
+    {&AppSettings::showFocalLength35, Ids::kFieldFocalLength35},
+    {&AppSettings::showFNumber, Ids::kFieldFNumber},
+    {&AppSettings::showExposureTime, Ids::kFieldExposureTime},
+    {&AppSettings::showIso, Ids::kFieldIso},
+    {&AppSettings::showBiasValue, Ids::kFieldBiasValue},
+    {&AppSettings::showExposureMode, Ids::kFieldExposureMode},
+    {&AppSettings::showExposureProgram, Ids::kFieldExposureProgram},
+    {&AppSettings::showMetering, Ids::kFieldMeteringMode},
+    {&AppSettings::showWhiteBalance, Ids::kFieldWhiteBalance},
+    {&AppSettings::showDateTime, Ids::kFieldDateTime},
+    {&AppSettings::showFileName, Ids::kFieldFileName},
+    {&AppSettings::unitMm, Ids{}}, // the units are captioned by their radio buttons
+    {&AppSettings::unitInch, Ids{}},
 };
 
 // The style box's entries: caption string, weight and italic byte.
 struct StyleRow
 {
-    int captionId;
+    Ids captionId;
     std::int32_t fontWeight;
     std::int32_t fontItalic;
 };
 
 constexpr StyleRow kStyleRows[] = {
-    {23, 400, 0},
-    {24, 400, 255},
-    {25, 700, 0},
-    {26, 700, 255},
+    {Ids::kStyleRegular, 400, 0},
+    {Ids::kStyleItalic, 400, 255},
+    {Ids::kStyleBold, 700, 0},
+    {Ids::kStyleBoldItalic, 700, 255},
 };
 
 // The dialog's template, in dialog units of its 9-point font.
@@ -121,11 +121,11 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
     const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96;
     QFont headingFont(kDialogFace.toString());
     headingFont.setPixelSize(MulDiv(8, dpiY, 72));
-    place(MakeCaption(this, LoadResString(17), &headingFont), kFontHeading);
-    place(MakeCaption(this, LoadResString(20), &headingFont), kFieldHeading);
-    place(MakeCaption(this, LoadResString(27), &headingFont), kUnitCaption);
-    place(MakeCaption(this, LoadResString(17), nullptr), kFaceCaption);
-    place(MakeCaption(this, LoadResString(19), nullptr), kStyleCaption);
+    place(MakeCaption(this, LoadResString(Ids::kPreferenceFont), &headingFont), kFontHeading);
+    place(MakeCaption(this, LoadResString(Ids::kPreferenceFields), &headingFont), kFieldHeading);
+    place(MakeCaption(this, LoadResString(Ids::kPreferenceUnit), &headingFont), kUnitCaption);
+    place(MakeCaption(this, LoadResString(Ids::kPreferenceFont), nullptr), kFaceCaption);
+    place(MakeCaption(this, LoadResString(Ids::kPreferenceStyle), nullptr), kStyleCaption);
 
     // The style box first: the face box takes its height from it.
     styleBox_ = new QComboBox(this);
@@ -170,8 +170,8 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
         }
     }
 
-    auto* ok = new QPushButton(LoadResString(21), this);
-    auto* cancel = new QPushButton(LoadResString(22), this);
+    auto* ok = new QPushButton(LoadResString(Ids::kPreferenceOk), this);
+    auto* cancel = new QPushButton(LoadResString(Ids::kPreferenceCancel), this);
     place(ok, kOkButton);
     place(cancel, kCancelButton);
     ok->setDefault(true);

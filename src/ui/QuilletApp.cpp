@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kPrinterNotice = 307;
-constexpr int kCannotOpenFile = 520;
 
 // What a later start sends to the running window: one line, "activate", or "open" and
 // the photo's path as the file system's bytes in base64 (a path may hold any byte but 0).
@@ -206,7 +204,7 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     // be read ends the start, and the settings just loaded are written back at exit as
     // they were read (a form that was built would hand its unplaced corner to them).
     if (!options.photoPath.isEmpty() && !CanOpenForReading(options.photoPath)) {
-        ShowMessageBox(nullptr, LoadResString(kCannotOpenFile).arg(options.photoPath), MessageIcon::Warning);
+        ShowMessageBox(nullptr, LoadResString(Ids::kCannotOpenFile).arg(options.photoPath), MessageIcon::Warning);
         exitStatus_ = kExitUnusable;
         return false;
     }
@@ -218,7 +216,7 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
 
     // First run: the user learns once, with the window in view, where the printer is chosen.
     if (!QFileInfo::exists(profilePath))
-        ShowMessageBox(frame_.get(), LoadResString(kPrinterNotice), MessageIcon::Information);
+        ShowMessageBox(frame_.get(), LoadResString(Ids::kPrinterNotice), MessageIcon::Information);
 
     if (!options.photoPath.isEmpty())
         frame_->GetActiveView()->OpenCommandLinePhoto(options.photoPath);

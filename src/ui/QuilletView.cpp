@@ -219,11 +219,11 @@ void CQuilletView::OnInitialUpdate()
         return;
     initialUpdateDone_ = true;
 
-    infoCaption_->setText(LoadResString(301));
-    lensCaption_->setText(LoadResString(302));
-    photographerCaption_->setText(LoadResString(303));
-    titleCaption_->setText(LoadResString(304));
-    printButton_->setText(LoadResString(305));
+    infoCaption_->setText(LoadResString(Ids::kFormShootingInfo));
+    lensCaption_->setText(LoadResString(Ids::kFormLens));
+    photographerCaption_->setText(LoadResString(Ids::kFormPhotographer));
+    titleCaption_->setText(LoadResString(Ids::kFormTitle));
+    printButton_->setText(LoadResString(Ids::kFormPrint));
 
     preview_->SetFormView(this);
     preview_->show();
@@ -305,7 +305,7 @@ void CQuilletView::CommitLensName()
             if (count > kMaxRegisteredLenses) {
                 lensBox_->setCurrentIndex(lensBox_->findText(kExifLens, Qt::MatchFixedString));
                 OnLensSelChange();
-                ShowMessageBox(this, LoadResString(309), MessageIcon::Warning);
+                ShowMessageBox(this, LoadResString(Ids::kTooManyLenses), MessageIcon::Warning);
                 return;
             }
             lensBox_->addItem(cleaned);
@@ -337,7 +337,7 @@ void CQuilletView::OnDeleteLensName()
 {
     if (lensBox_->currentText() == kExifLens)
         return;
-    if (ShowMessageBox(this, LoadResString(308), MessageIcon::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
+    if (ShowMessageBox(this, LoadResString(Ids::kDeleteLensQuestion), MessageIcon::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
         QMessageBox::Ok)
         return;
     // The shown text must be the selected item's: a name typed but never committed is
@@ -602,7 +602,7 @@ void CQuilletView::SetOpenDialogRunner(OpenDialogRunner runner)
 
 void CQuilletView::OnFileOpen()
 {
-    const QString filter = OpenDialogFilter(LoadResString(500));
+    const QString filter = OpenDialogFilter(LoadResString(Ids::kOpenFilter));
     const QString chosen = openDialogRunner_ ? openDialogRunner_(this, filter)
                                              : QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
     if (!chosen.isEmpty())

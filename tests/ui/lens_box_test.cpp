@@ -96,7 +96,7 @@ TEST_F(LensBoxTest, theEighteenthNameIsTheLast)
     EXPECT_EQ(view->LensBox()->currentText(), QStringLiteral("Exif"));
     EXPECT_EQ(settings.currentLensName, QStringLiteral("Exif"));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, LoadResString(309));
+    EXPECT_EQ(asked[0].text, LoadResString(Ids::kTooManyLenses));
     EXPECT_EQ(asked[0].icon, MessageIcon::Warning);
 
     // A registered name is still chosen when the list is full.
@@ -117,7 +117,7 @@ TEST_F(LensBoxTest, deletingAsksFirstAndNeverTouchesExif)
     answer = QMessageBox::Cancel;
     view->OnCommand(CQuilletView::kCmdDeleteLensName);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, LoadResString(308));
+    EXPECT_EQ(asked[0].text, LoadResString(Ids::kDeleteLensQuestion));
     EXPECT_EQ(asked[0].icon, MessageIcon::Question);
     EXPECT_EQ(asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box->count(), 4);

@@ -191,7 +191,7 @@ protected:
         return options;
     }
 
-    int CountBoxes(int stringId) const
+    int CountBoxes(Ids stringId) const
     {
         const QString text = LoadResString(stringId);
         return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox& b) { return b.text == text; }));
@@ -218,7 +218,7 @@ TEST_F(ShellRunTest, firstRunCentresShowsThePrinterNoticeOnceAndSavesAtExit)
         firstCorner = QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
         EXPECT_EQ(frame->pos(), firstCorner);
         EXPECT_EQ(QPoint(app.settings.windowLeft, app.settings.windowTop), firstCorner);
-        ASSERT_EQ(CountBoxes(307), 1);
+        ASSERT_EQ(CountBoxes(Ids::kPrinterNotice), 1);
         EXPECT_EQ(boxes.front().icon, MessageIcon::Information);
 
         // Where the user leaves the window is what the next start finds.
@@ -244,7 +244,7 @@ TEST_F(ShellRunTest, firstRunCentresShowsThePrinterNoticeOnceAndSavesAtExit)
     ASSERT_TRUE(again.InitInstance(Options()));
     EXPECT_EQ(again.settings.photographerName, QStringLiteral("山田 花子"));
     EXPECT_EQ(again.MainFrame()->pos(), QPoint(12, 34));
-    EXPECT_EQ(CountBoxes(307), 0);
+    EXPECT_EQ(CountBoxes(Ids::kPrinterNotice), 0);
     again.ExitInstance();
 }
 
@@ -310,7 +310,7 @@ TEST_F(ShellRunTest, aCommandLineFileThatCannotBeReadEndsTheStart)
         CQuilletApp app;
         EXPECT_FALSE(app.InitInstance(Options(photo)));
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes.front().text, LoadResString(520).arg(photo));
+        EXPECT_EQ(boxes.front().text, LoadResString(Ids::kCannotOpenFile).arg(photo));
         EXPECT_EQ(boxes.front().icon, MessageIcon::Warning);
         EXPECT_EQ(app.ExitInstance(), kExitUnusable);
         // The settings just read go back unchanged: a window that never showed has no
@@ -332,7 +332,7 @@ TEST_F(ShellRunTest, aCommandLinePhotoLoadsOnceTheWindowShows)
     ASSERT_TRUE(ProcessEventsUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_EQ(view->LoadPath(), kSamplePhoto);
-    EXPECT_EQ(CountBoxes(310), 0);
+    EXPECT_EQ(CountBoxes(Ids::kUnusableFile), 0);
     app.ExitInstance();
 }
 
@@ -362,7 +362,7 @@ TEST_F(ShellRunTest, aSecondStartHandsItsPhotoToTheRunningWindow)
     ASSERT_TRUE(ProcessEventsUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_EQ(QFileInfo(view->LoadPath()).canonicalFilePath(), QFileInfo(kSamplePhoto).canonicalFilePath());
-    EXPECT_EQ(CountBoxes(310), 0);
+    EXPECT_EQ(CountBoxes(Ids::kUnusableFile), 0);
     app.ExitInstance();
 }
 
