@@ -69,29 +69,29 @@ struct ShownItem
 
 const std::vector<ShownItem> kShownMenu = {
     {-1, u"ファイル(&F)"},
-    {57601, u"開く(&O)...\tCtrl+O"},
+    {kCmdOpen, u"開く(&O)...\tCtrl+O"},
     {0, u""},
-    {57607, u"印刷(&P)...\tCtrl+P"},
+    {kCmdPrint, u"印刷(&P)...\tCtrl+P"},
     {0, u""},
-    {57602, u"終了(&X)"},
+    {kCmdExit, u"終了(&X)"},
     {-1, u"編集(&E)"},
-    {57643, u"元に戻す(&U)\tCtrl+Z"},
-    {57644, u"やり直す(&R)\tCtrl+Y"},
+    {kCmdUndo, u"元に戻す(&U)\tCtrl+Z"},
+    {kCmdRedo, u"やり直す(&R)\tCtrl+Y"},
     {0, u""},
-    {57635, u"切り取り(&T)\tCtrl+X"},
-    {57634, u"コピー(&C)\tCtrl+C"},
-    {57637, u"貼り付け(&P)\tCtrl+V"},
-    {57632, u"削除(&D)\tDelete"},
-    {32772, u"レンズ名を削除"},
-    {57642, u"全体選択(&A)\tCtrl+A"},
+    {kCmdCut, u"切り取り(&T)\tCtrl+X"},
+    {kCmdCopy, u"コピー(&C)\tCtrl+C"},
+    {kCmdPaste, u"貼り付け(&P)\tCtrl+V"},
+    {kCmdClear, u"削除(&D)\tDelete"},
+    {kCmdDeleteLensName, u"レンズ名を削除"},
+    {kCmdSelectAll, u"全体選択(&A)\tCtrl+A"},
     {-1, u"表示(&V)"},
-    {32773, u"拡大\tCtrl++"},
-    {32774, u"縮小\tCtrl+-"},
+    {kCmdZoomIn, u"拡大\tCtrl++"},
+    {kCmdZoomOut, u"縮小\tCtrl+-"},
     {-1, u"設定(&P)"},
-    {32775, u"環境設定(&E)..."},
+    {kCmdPreferences, u"環境設定(&E)..."},
     {-1, u"ヘルプ(&H)"},
-    {32776, u"トピックの検索(&H)"},
-    {57664, u"バージョン情報(&A)..."},
+    {kCmdHelp, u"トピックの検索(&H)"},
+    {kCmdAppAbout, u"バージョン情報(&A)..."},
 };
 
 TEST_F(MainFrameTest, showsTheMenuTextsOfTheStringTableInOrder)
@@ -120,22 +120,22 @@ struct ShortcutCase
 TEST_F(MainFrameTest, givesEveryCommandItsShortcuts)
 {
     const std::vector<ShortcutCase> rows = {
-        {57601, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-        {57607, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
-        {57602, {}},
-        {57643, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-        {57644, {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
-        {57635, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-        {57634, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {57637, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-        {57632, {}}, // Delete belongs to the edit that has the focus
-        {32772, {}},
-        {57642, {QKeySequence(Qt::CTRL | Qt::Key_A)}},
-        {32773, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus)}},
-        {32774, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
-        {32775, {}},
-        {32776, {QKeySequence(Qt::Key_F1)}},
-        {57664, {}},
+        {kCmdOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {kCmdPrint, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+        {kCmdExit, {}},
+        {kCmdUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {kCmdRedo, {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+        {kCmdCut, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {kCmdCopy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {kCmdPaste, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {kCmdClear, {}}, // Delete belongs to the edit that has the focus
+        {kCmdDeleteLensName, {}},
+        {kCmdSelectAll, {QKeySequence(Qt::CTRL | Qt::Key_A)}},
+        {kCmdZoomIn, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus)}},
+        {kCmdZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+        {kCmdPreferences, {}},
+        {kCmdHelp, {QKeySequence(Qt::Key_F1)}},
+        {kCmdAppAbout, {}},
     };
     for (const ShortcutCase& row : rows) {
         SCOPED_TRACE(row.command);
@@ -155,8 +155,8 @@ TEST_F(MainFrameTest, anOpenMenuAsksTheFormWhatIsEnabledAndAClosedOneLetsShortcu
 {
     QMenu* view = frame->menuBar()->actions().at(2)->menu();
     ASSERT_NE(view, nullptr);
-    QAction* zoomIn = frame->CommandAction(32773);
-    QAction* zoomOut = frame->CommandAction(32774);
+    QAction* zoomIn = frame->CommandAction(kCmdZoomIn);
+    QAction* zoomOut = frame->CommandAction(kCmdZoomOut);
 
     emit view->aboutToShow();
     EXPECT_TRUE(zoomIn->isEnabled());
@@ -164,7 +164,7 @@ TEST_F(MainFrameTest, anOpenMenuAsksTheFormWhatIsEnabledAndAClosedOneLetsShortcu
     emit view->aboutToHide();
     EXPECT_TRUE(zoomOut->isEnabled());
 
-    EXPECT_FALSE(frame->RunCommand(32774)) << "a disabled command does not run from its shortcut either";
+    EXPECT_FALSE(frame->RunCommand(kCmdZoomOut)) << "a disabled command does not run from its shortcut either";
     EXPECT_FLOAT_EQ(settings.zoomFactor, 1.0f);
     zoomIn->trigger();
     EXPECT_FLOAT_EQ(settings.zoomFactor, 1.2f);
@@ -180,7 +180,7 @@ TEST_F(MainFrameTest, theExitCommandClosesTheWindow)
 {
     frame->show();
     ASSERT_TRUE(frame->isVisible());
-    frame->CommandAction(57602)->trigger();
+    frame->CommandAction(kCmdExit)->trigger();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->isVisible());

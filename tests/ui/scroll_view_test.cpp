@@ -3,6 +3,8 @@
 
 #include "ui/SubScrollView.h"
 
+#include "ui/Commands.h"
+
 #include "settings/AppSettings.h"
 #include "label/LabelGeometry.h"
 #include "support/QtTestApplication.h"
@@ -49,11 +51,12 @@ TEST(SubScrollView, passesOnlyTheFileViewSettingsAndHelpCommandsToItsForm)
     AppSettings settings = PreviewSettings();
     CSubScrollView view(settings);
     RecordingHost host;
-    EXPECT_FALSE(view.OnCommand(57601)) << "without a form nothing can be forwarded";
+    EXPECT_FALSE(view.OnCommand(kCmdOpen)) << "without a form nothing can be forwarded";
     view.SetFormView(&host);
     const struct { int command; bool forwarded; } cases[] = {
-        {57601, true}, {57607, true}, {57602, true}, {32773, true}, {32774, true}, {32775, true}, {32776, true},
-        {57643, false}, {57637, false}, {32772, false},
+        {kCmdOpen, true}, {kCmdPrint, true}, {kCmdExit, true}, {kCmdZoomIn, true},
+        {kCmdZoomOut, true}, {kCmdPreferences, true}, {kCmdHelp, true},
+        {kCmdUndo, false}, {kCmdPaste, false}, {kCmdDeleteLensName, false},
     };
     for (const auto& c : cases) {
         host.received.clear();
