@@ -8,7 +8,10 @@
 # QUILLET defaults to build/default/src/quillet, ROUNDS to 9. The photos are made on
 # the first run with ImageMagick's plasma fractal into $QUILLET_COMPARE_DIR (default
 # /tmp/quillet-compare) and kept there for later runs; nothing large is ever committed.
-# Set QUILLET_COMPARE_SIZES to a subset of "6 24 45 100" to make and measure fewer.
+# Set QUILLET_COMPARE_SIZES to a subset of "6 24 45 100" to make and measure fewer. Making
+# the 45 and 100 MP photos is slow where ImageMagick's policy caps its memory (Debian's
+# does): the fractal is then drawn through a pixel cache on disk, minutes for 45 MP and
+# more than a quarter of an hour for 100 MP; they are made once and kept.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
