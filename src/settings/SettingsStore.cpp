@@ -16,8 +16,6 @@
 #include <charconv>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr QStringView kLensAuthorSection = u"LENS_AUTHOR_DATA";
@@ -205,11 +203,12 @@ QString ProfilePathFor(const QString& programFilePath, const QString& configFold
     const QString name = program.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString fileName = (dot > 0 ? name.first(dot) : name) + QStringLiteral(".ini");
-    const QString folder = program.absolutePath();
-    // The settings are saved by renaming a new file into the folder, so it is the folder,
-    // not an existing file, that must be writable.
-    const bool besideProgram = configFolder.isEmpty() || ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
-    return QDir(besideProgram ? folder : configFolder).filePath(fileName);
+    // The user's configuration folder keeps the settings through a rebuild, a new
+    // version and a read-only installation; only a portable copy, which brought its
+    // profile along, keeps it beside the program.
+    const QFileInfo portable(QDir(program.absolutePath()).filePath(fileName));
+    const bool besideProgram = configFolder.isEmpty() || portable.isFile();
+    return besideProgram ? portable.filePath() : QDir(configFolder).filePath(fileName);
 }
 
 QString DefaultProfilePath()

@@ -19,9 +19,9 @@ bool SaveSettings(const AppSettings& settings, const QString& profilePath);
 void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile);
 ProfileFile SettingsProfile(const AppSettings& settings);
 
-// Where the profile lives: beside the program file, with the program's name and the
-// extension "ini", when the program's folder is writable; otherwise the same file name
-// in the user's configuration folder.
+// Where the profile lives: in the user's configuration folder, with the program's name
+// and the extension "ini"; beside the program file only when a profile of that name is
+// already there (a portable copy).
 QString DefaultProfilePath();
 // The same choice for a given program file and configuration folder.
 QString ProfilePathFor(const QString& programFilePath, const QString& configFolder);

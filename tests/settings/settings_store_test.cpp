@@ -420,31 +420,34 @@ TEST_F(SettingsFileTest, savesIntoMissingFoldersButNotUnderAFile)
     EXPECT_FALSE(SaveSettings(AppSettings{}, dir.filePath(u"plain/quillet.ini"_s)));
 }
 
-TEST(ProfilePath, besideTheProgramWhenItsFolderIsWritable)
+TEST(ProfilePath, inTheConfigurationFolderUnlessAPortableProfileIsBesideTheProgram)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"bin.d"_s));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"portable"_s));
+    ASSERT_TRUE(WriteAll(dir.filePath(u"portable/quillet.ini"_s), "\xFF\xFE"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"odd/quillet.ini"_s)); // a folder of that name is no profile
     const QString config = dir.filePath(u"config"_s);
     const struct
     {
         QString program;
         QString expected;
     } cases[] = {
-        {u"bin.d/quillet"_s, u"bin.d/quillet.ini"_s},
-        {u"bin.d/quillet.bin"_s, u"bin.d/quillet.ini"_s},
-        {u"bin.d/mirolo.quillet.bin"_s, u"bin.d/mirolo.quillet.ini"_s},
-        {u"missing/quillet"_s, u"config/quillet.ini"_s}, // a folder that is not there cannot be written
+        // A writable program folder is no reason to keep the settings there: a build
+        // folder is deleted, and the superuser may write into any folder.
+        {u"bin.d/quillet"_s, u"config/quillet.ini"_s},
+        {u"bin.d/quillet.bin"_s, u"config/quillet.ini"_s},
+        {u"bin.d/mirolo.quillet.bin"_s, u"config/mirolo.quillet.ini"_s},
+        {u"missing/quillet"_s, u"config/quillet.ini"_s},
+        {u"portable/quillet"_s, u"portable/quillet.ini"_s},
+        {u"portable/quillet.bin"_s, u"portable/quillet.ini"_s},
+        {u"portable/other"_s, u"config/other.ini"_s}, // the copy's profile goes by its own name
+        {u"odd/quillet"_s, u"config/quillet.ini"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.toStdString());
         EXPECT_EQ(ProfilePathFor(dir.filePath(c.program), config), dir.filePath(c.expected));
-    }
-
-    if (::geteuid() != 0) { // the superuser may write into any folder
-        ASSERT_TRUE(QFile::setPermissions(dir.filePath(u"bin.d"_s), QFile::ReadOwner | QFile::ExeOwner));
-        EXPECT_EQ(ProfilePathFor(dir.filePath(u"bin.d/quillet"_s), config), dir.filePath(u"config/quillet.ini"_s));
-        QFile::setPermissions(dir.filePath(u"bin.d"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     EXPECT_EQ(ResolveProfilePath(u"my.ini"_s), u"my.ini");
 }
