@@ -117,3 +117,8 @@ QString LoadResString(Ids id)
         return QString();
     return QString::fromUtf16(it->text);
 }
+
+QString ProgramVersion()
+{
+    return QStringLiteral(QUILLET_VERSION);
+}

@@ -107,3 +107,6 @@ enum class Ids : int {
 
 // The text of string `id`; the empty text for a number the table does not hold.
 QString LoadResString(Ids id);
+
+// The program's version number as the About box shows it after "Version ".
+QString ProgramVersion();

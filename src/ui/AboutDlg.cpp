@@ -1,6 +1,7 @@
 #include "ui/AboutDlg.h"
 
 #include "draw/DarkPalette.h"
+#include "res/StringTable.h"
 #include "ui/DialogUnits.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     nameText_ = new QLabel(QStringLiteral("Mirolo Quillet"), this);
     nameText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(nameText_, kNameText);
-    versionText_ = new QLabel(QStringLiteral("Version 1.00"), this);
+    versionText_ = new QLabel(QStringLiteral("Version ") + ProgramVersion(), this);
     versionText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(versionText_, kVersionText);
 
