@@ -2,16 +2,23 @@
 
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
-#include "ui/QuilletApp.h"
+#include "platform/RegularFile.h"
+#include "loader/PhotoLoader.h"
 #include "res/StringTable.h"
+#include "settings/SettingsStore.h"
+#include "ui/QuilletApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
-#include <memory>
 
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
                              CommandLineOptions& options, QTextStream& err, int maxPositional)
@@ -58,17 +65,203 @@ bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& va
 void PrintUsage(QTextStream& err)
 {
     err << "usage: quillet [PHOTO] [--settings FILE]\n"
-           "       quillet --info PHOTO [--settings FILE]\n"
+           "       quillet --info PHOTO... [--settings FILE]\n"
            "       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n"
-           "               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]"
+           "               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n"
+           "       quillet --help | --version"
         << Qt::endl;
+}
+
+void PrintHelp(QTextStream& out)
+{
+    out << VersionText() << ": makes an 18 mm tape label from a photo's shooting information.\n\n";
+    PrintUsage(out);
+    out << "\n"
+           "Modes:\n"
+           "  quillet [PHOTO]     Opens the window, with PHOTO on the label. One window runs\n"
+           "                      per user: a second start brings the running one to the front.\n"
+           "  --info PHOTO...     Loads each photo as the window would and prints one JSON\n"
+           "                      object per photo, one per line (JSON Lines), in the order\n"
+           "                      given, going on past unusable files:\n"
+           "                        {\"path\", \"metadataResult\", \"metadataResultName\",\n"
+           "                         \"imageResult\" (an HRESULT; null when not tried),\n"
+           "                         \"imageResultName\", \"thumbnailWidth\", \"thumbnailHeight\",\n"
+           "                         \"shootingInfo\": {NAME: {\"known\", \"value\"} or\n"
+           "                           {\"known\", \"numerator\", \"denominator\"}, ...},\n"
+           "                         \"infoLines\": [four lines] or null}\n"
+           "                      with \"error\" (\"no such file\", \"permission denied\",\n"
+           "                      \"is a folder\") added for a file that cannot be opened.\n"
+           "  --export OUT.png PHOTO\n"
+           "                      Writes the label as the window's preview shows it.\n"
+           "  --export OUTDIR/ PHOTO...\n"
+           "                      The same, one PNG per photo, named after the photo.\n"
+           "  --export OUT.pdf PHOTO...\n"
+           "                      Writes the printed pages: one page per photo, landscape,\n"
+           "                      18 mm across the tape and as long as its label, which is\n"
+           "                      drawn turned by 180\u00B0 as the tape printer needs it.\n"
+           "  --series LABELS.csv In place of the photos: a UTF-8 table with the header\n"
+           "                      photo,title,author,lens, one label per row (a photo's path\n"
+           "                      is taken from the table's folder).\n"
+           "                      --export prints one JSON report line per label:\n"
+           "                        {\"output\", \"photo\", \"thumbnailWidth\",\n"
+           "                         \"thumbnailHeight\", \"orientation\", for a PDF \"page\"\n"
+           "                         and \"labelLength\" (in 0.01 mm), for a PNG \"width\",\n"
+           "                         \"height\", \"clientWidth\", \"fitScale\", \"previewScale\",\n"
+           "                         \"labelLength\", \"rulerScale\"}\n"
+           "                      A photo that cannot be used is said and left out; a file\n"
+           "                      is written whole or not at all, and none when no label\n"
+           "                      could be made.\n"
+           "  --help              Prints this text.\n"
+           "  --version           Prints the program's name and version.\n"
+           "\n"
+           "Options (after the mode, in any order):\n"
+           "  --settings FILE     Uses the profile FILE instead of the default one. The\n"
+           "                      command-line modes only read it; when FILE cannot be read\n"
+           "                      they say so and use the default settings.\n"
+           "  --title T           The label's title (at most 50 characters).\n"
+           "  --author A          The photographer, instead of the profile's.\n"
+           "  --lens NAME         The lens name, instead of the photo's (\"Exif\" or an empty\n"
+           "                      name keeps the photo's lens).\n"
+           "  --zoom 1.0|1.2|1.4  The preview's zoom step for a PNG.\n"
+           "  --                  Every argument after it is a photo.\n"
+           "\n"
+           "Exit status: 0 when every photo could be used (also one without shooting data);\n"
+           "1 when a photo could not be used or writing failed (the reason and the path go\n"
+           "to standard error); 2 for a wrong invocation; 3 when the window cannot start\n"
+           "because there is no display. The command-line modes need no display.\n"
+           "\n"
+           "The profile is quillet.ini in the user's configuration folder\n"
+           "($XDG_CONFIG_HOME or ~/.config, in \"Mirolo Quillet\"), or beside the program\n"
+           "when a quillet.ini is already there. See quillet(1) for more."
+        << Qt::endl;
+}
+
+QString VersionText()
+{
+    return LoadResString(Ids::kAppTitle) + u' ' + ProgramVersion();
+}
+
+QString FileErrorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("no such file");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EISDIR:
+        return QStringLiteral("is a folder");
+    case ENODEV:
+        return QStringLiteral("not a regular file");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorNumber)).toLower();
+    }
+}
+
+AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStream& err)
+{
+    if (!options.settingsPath.isEmpty()) {
+        // The window creates a named profile that is not there yet; a command-line mode
+        // writes nothing, so a mistyped name would quietly give the defaults.
+        const int error = RegularFileError(ToFileSystemPath(options.settingsPath));
+        if (error != 0)
+            err << "quillet: " << options.settingsPath << ": " << FileErrorText(error)
+                << "; using the default settings" << Qt::endl;
+    }
+    AppSettings settings;
+    LoadSettings(settings, ResolveProfilePath(options.settingsPath));
+    return settings;
+}
+
+QString UnusablePhotoReason(const QString& path, bool* fileError)
+{
+    const int error = RegularFileError(ToFileSystemPath(path));
+    if (fileError)
+        *fileError = error != 0;
+    if (error != 0)
+        return FileErrorText(error);
+    // The message's first line; the rest explains the window's open dialog.
+    return LoadResString(Ids::kUnusableFile).replace(u'\r', u'\n').split(u'\n').first();
+}
+
+QString ReportUnusablePhoto(const QString& path, QTextStream& err)
+{
+    bool fileError = false;
+    const QString reason = UnusablePhotoReason(path, &fileError);
+    err << "quillet: " << path << ": " << reason << Qt::endl;
+    return fileError ? reason : QString();
 }
 
 namespace {
 
+using CommandRunner = int (*)(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+struct CommandMode
+{
+    QStringView option;
+    CommandRunner run;
+    bool drawsLabels; // needs the GUI side of Qt: fonts and painting, off screen
+};
+
+const CommandMode kCommandModes[] = {
+    {u"--info", RunInfoCommand, false},
+    {u"--export",
+     [](const QStringList& arguments, QTextStream& out, QTextStream& err) {
+         // Progress only where someone watches it.
+         return RunExportCommand(arguments, out, err, ::isatty(STDERR_FILENO) == 1);
+     },
+     true},
+};
+
 bool HasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void PrintNoDisplay()
+{
+    std::fputs("quillet: no display to show the window on; use --info or --export.\n", stderr);
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// While the window's application is made, the toolkit's only fatal error is a platform
+// that cannot reach its display (a DISPLAY that names no running server); that gets the
+// no-display status instead of an abort.
+void NoDisplayOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        PrintNoDisplay();
+        std::_Exit(kExitNoDisplay);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+int RunWindow(const QStringList& arguments, int& qtArgc, char** qtArgv)
+{
+    CommandLineOptions options;
+    {
+        QTextStream err(stderr);
+        if (!ParseCommandLineOptions(arguments, {}, 0, options, err, 1))
+            return kExitUsage;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay()) {
+        PrintNoDisplay();
+        return kExitNoDisplay;
+    }
+    g_previousHandler = qInstallMessageHandler(NoDisplayOnFatal);
+    QApplication application(qtArgc, qtArgv);
+    qInstallMessageHandler(g_previousHandler);
+
+    CQuilletApp app;
+    CQuilletApp::StartOptions start;
+    start.photoPath = options.positional.value(0);
+    start.settingsOption = options.settingsPath;
+    if (app.InitInstance(start))
+        QApplication::exec();
+    return app.ExitInstance();
 }
 
 } // namespace
@@ -78,55 +271,49 @@ int RunCommandLine(int argc, char** argv)
     // Every mode goes by the program's title, so that all of them find the same profile
     // in the user's configuration folder.
     QCoreApplication::setApplicationName(LoadResString(Ids::kAppTitle));
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
-    if (mode == u"--info") {
-        QCoreApplication app(argc, argv);
+    // Every argument is read here, before any part of the toolkit exists, and the toolkit
+    // gets the program's name alone: its platforms take options of their own ("--title",
+    // "-display", "-geometry" on X11) out of the arguments they are given.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    const QString mode = arguments.value(0);
+
+    for (const CommandMode& command : kCommandModes) {
+        if (mode != command.option)
+            continue;
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return RunInfoCommand(QCoreApplication::arguments().mid(2), out, err);
+        if (!command.drawsLabels) {
+            QCoreApplication app(qtArgc, qtArgv);
+            return command.run(arguments.mid(1), out, err);
+        }
+        // The command-line modes show nothing, and what they draw must not depend on the
+        // desktop they run on, so they always draw off screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(qtArgc, qtArgv);
+        return command.run(arguments.mid(1), out, err);
     }
 
-    if (mode == u"--export") {
-        // Drawing needs the GUI side of Qt, but no screen: without a display it draws
-        // off screen.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+    if (mode == u"--help" || mode == u"-h") {
         QTextStream out(stdout);
-        QTextStream err(stderr);
-        return RunExportCommand(QCoreApplication::arguments().mid(2), out, err, ::isatty(STDERR_FILENO) == 1);
+        PrintHelp(out);
+        return kExitOk;
+    }
+    if (mode == u"--version") {
+        QTextStream out(stdout);
+        out << VersionText() << Qt::endl;
+        return kExitOk;
     }
 
     // The window mode takes "--settings FILE" before or after its photo.
-    if (mode.isEmpty() || !mode.startsWith(u'-') || mode == u"--settings" || mode == u"--") {
-        // Without a display the toolkit would abort; say why instead.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay()) {
-            QTextStream err(stderr);
-            err << "quillet: no display to show the window on; use --info or --export." << Qt::endl;
-            return kExitUsage;
-        }
-        QApplication application(argc, argv);
-        QTextStream err(stderr);
-        const QStringList arguments = QCoreApplication::arguments().mid(1);
-        CommandLineOptions options;
-        if (!ParseCommandLineOptions(arguments, {}, 0, options, err, 1))
-            return kExitUsage;
-        CQuilletApp app;
-        CQuilletApp::StartOptions start;
-        start.photoPath = options.positional.value(0);
-        start.settingsOption = options.settingsPath;
-        if (app.InitInstance(start))
-            QApplication::exec();
-        return app.ExitInstance();
-    }
+    if (mode.isEmpty() || !mode.startsWith(u'-') || mode == u"--settings" || mode == u"--")
+        return RunWindow(arguments, qtArgc, qtArgv);
 
-    QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    if (mode == u"--help" || mode == u"-h") {
-        PrintUsage(err);
-        return kExitOk;
-    }
     err << "quillet: unknown mode " << mode << Qt::endl;
     PrintUsage(err);
     return kExitUsage;

@@ -2,11 +2,13 @@
 // The program's command-line modes and the option parsing they share.
 
 #include "platform/ExitStatus.h"
+#include "settings/AppSettings.h"
 
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
 
+#include <limits>
 
 struct CommandLineOptions
 {
@@ -15,6 +17,9 @@ struct CommandLineOptions
     QMap<QString, QString> values; // the mode's other "--name VALUE" options, by name without dashes
 };
 
+// No upper bound on the number of other arguments.
+inline constexpr int kAnyNumber = std::numeric_limits<int>::max();
+
 // Reads "--name VALUE" options ("--settings" always, plus the names in valueOptions)
 // and minPositional to maxPositional other arguments (exactly minPositional when no
 // maximum is given), in any order; "--" ends the options. On a wrong invocation prints
@@ -22,7 +27,27 @@ struct CommandLineOptions
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
                              CommandLineOptions& options, QTextStream& err, int maxPositional = -1);
 
+// The short usage that follows the reason for a wrong invocation.
 void PrintUsage(QTextStream& err);
+// --help: every mode and option, the reports and the exit statuses.
+void PrintHelp(QTextStream& out);
+// --version: the program's name and its version number.
+QString VersionText();
+
+// The settings a command-line mode works with, from --settings FILE or the default
+// profile. A named file that cannot be read is said on err, and the defaults are used.
+AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStream& err);
+
+// Why a file cannot be used, in a few words ("no such file", "permission denied",
+// "is a folder"), from the error number of opening it.
+QString FileErrorText(int errorNumber);
+// Why a photo could not be used, in a few words: what stopped its file from being opened,
+// or else the first line of the program's message for a file it cannot read as a photo.
+// `fileError`, when given, tells which of the two it is.
+QString UnusablePhotoReason(const QString& path, bool* fileError = nullptr);
+// Says on err, with the path, why a photo could not be used. Returns the file error's
+// text, or the empty text when the file itself could be opened.
+QString ReportUnusablePhoto(const QString& path, QTextStream& err);
 
 // Runs the mode that argv asks for and returns the process's exit status.
 int RunCommandLine(int argc, char** argv);

@@ -3,8 +3,8 @@
 #include "settings/AppSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
+#include "metadata/PhotoMetadataReader.h"
 #include "loader/PhotoLoader.h"
-#include "settings/SettingsStore.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
 
@@ -69,43 +69,46 @@ QString ShootingInfoJson(const ShootingInfo& s)
 int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     CommandLineOptions options;
-    if (!ParseCommandLineOptions(arguments, {}, 1, options, err))
+    if (!ParseCommandLineOptions(arguments, {}, 1, options, err, kAnyNumber))
         return kExitUsage;
-    const QString& path = options.positional.front();
+    const AppSettings settings = LoadCommandLineSettings(options, err);
 
-    AppSettings settings;
-    LoadSettings(settings, ResolveProfilePath(options.settingsPath));
+    int status = kExitOk;
+    for (const QString& path : options.positional) {
+        const PhotoLoadOutcome outcome = RunPhotoLoad(path, kCommandLinePixelsPerInch);
+        const LoadVerdict verdict = JudgeLoadResult(outcome.loadResult);
+        // The reason goes to standard error before the line is written, so that a reader
+        // of both streams sees it next to its photo's line.
+        QString fileError;
+        if (verdict == LoadVerdict::Unusable) {
+            fileError = ReportUnusablePhoto(path, err);
+            status = kExitUnusable;
+        } else if (verdict == LoadVerdict::OutOfMemoryThenRefresh) {
+            err << "quillet: " << path << ": " << LoadResString(Ids::kOutOfMemory) << Qt::endl;
+        }
 
-    const PhotoLoadOutcome outcome = RunPhotoLoad(path, kCommandLinePixelsPerInch);
-    const LoadVerdict verdict = JudgeLoadResult(outcome.loadResult);
-
-    JsonObjectText json;
-    json.Add(QStringLiteral("path"), path)
-        .Add(QStringLiteral("metadataResult"), static_cast<std::int64_t>(outcome.metadataResult));
-    if (outcome.imageResult)
-        json.Add(QStringLiteral("imageResult"), static_cast<std::int64_t>(*outcome.imageResult));
-    else
-        json.AddNull(QStringLiteral("imageResult"));
-    json.Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(outcome.thumbnail.thumbnailWidth))
-        .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(outcome.thumbnail.thumbnailHeight))
-        .AddRaw(QStringLiteral("shootingInfo"), ShootingInfoJson(outcome.shootingInfo));
-    if (verdict == LoadVerdict::Unusable) {
-        json.AddNull(QStringLiteral("infoLines"));
-    } else {
-        const auto lines = ComposeInfoLines(outcome.shootingInfo, settings, path);
-        json.Add(QStringLiteral("infoLines"), QStringList(lines.begin(), lines.end()));
+        JsonObjectText json;
+        json.Add(QStringLiteral("path"), path)
+            .Add(QStringLiteral("metadataResult"), static_cast<std::int64_t>(outcome.metadataResult))
+            .Add(QStringLiteral("metadataResultName"), QString::fromLatin1(MetadataResultName(outcome.metadataResult)));
+        if (outcome.imageResult) {
+            json.Add(QStringLiteral("imageResult"), static_cast<std::int64_t>(*outcome.imageResult))
+                .Add(QStringLiteral("imageResultName"), QString::fromStdString(HResultName(*outcome.imageResult)));
+        } else {
+            json.AddNull(QStringLiteral("imageResult")).AddNull(QStringLiteral("imageResultName"));
+        }
+        json.Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(outcome.thumbnail.thumbnailWidth))
+            .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(outcome.thumbnail.thumbnailHeight))
+            .AddRaw(QStringLiteral("shootingInfo"), ShootingInfoJson(outcome.shootingInfo));
+        if (verdict == LoadVerdict::Unusable) {
+            json.AddNull(QStringLiteral("infoLines"));
+        } else {
+            const auto lines = ComposeInfoLines(outcome.shootingInfo, settings, path);
+            json.Add(QStringLiteral("infoLines"), QStringList(lines.begin(), lines.end()));
+        }
+        if (!fileError.isEmpty())
+            json.Add(QStringLiteral("error"), fileError);
+        out << json.Text() << Qt::endl;
     }
-    out << json.Text() << Qt::endl;
-
-    switch (verdict) {
-    case LoadVerdict::Refresh:
-        return kExitOk;
-    case LoadVerdict::OutOfMemoryThenRefresh:
-        err << LoadResString(Ids::kOutOfMemory) << Qt::endl;
-        return kExitOk;
-    case LoadVerdict::Unusable:
-        break;
-    }
-    err << LoadResString(Ids::kUnusableFile) << Qt::endl;
-    return kExitUnusable;
+    return status;
 }

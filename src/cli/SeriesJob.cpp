@@ -2,16 +2,10 @@
 
 #include "draw/LabelPrinting.h"
 #include "loader/PhotoLoader.h"
-#include "metadata/PhotoMetadataReader.h"
 #include "res/StringTable.h"
-#include "settings/SettingsStore.h"
 #include "text/TextRules.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -36,11 +30,6 @@ QString FileName(const QString& path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-QString ErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 const char* FaultText(SeriesCsvFault fault)
 {
     switch (fault) {
@@ -54,22 +43,6 @@ const char* FaultText(SeriesCsvFault fault)
     case SeriesCsvFault::NotUtf8: return "not UTF-8 text";
     }
     return "unreadable row";
-}
-
-// Why a photo cannot be used: what stopped its file from being opened, else the program's
-// own message for a file it cannot read as a photo.
-QString UnusableReason(const QString& path, int loadResult)
-{
-    if (loadResult == MetadataResult::kReadFailed) {
-        errno = 0;
-        if (!QFileInfo::exists(path))
-            return ErrorText(ENOENT);
-        if (QFileInfo(path).isDir())
-            return ErrorText(EISDIR);
-        if (!QFileInfo(path).isReadable())
-            return ErrorText(EACCES);
-    }
-    return LoadResString(Ids::kUnusableFile).replace(u'\r', u'\n').split(u'\n').first();
 }
 
 } // namespace
@@ -90,7 +63,7 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
         return kExitUsage;
     }
 
-    LoadSettings(job.settings, ResolveProfilePath(options.settingsPath));
+    job.settings = LoadCommandLineSettings(options, err);
     if (options.values.contains(kZoom) && !ParseZoom(options.values.value(kZoom), job.settings.zoomFactor)) {
         err << "quillet: --zoom takes 1.0, 1.2 or 1.4" << Qt::endl;
         PrintUsage(err);
@@ -116,7 +89,7 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
     }
     SeriesCsv table;
     if (const int error = ReadSeriesCsvFile(job.tablePath, table); error != 0) {
-        err << "quillet: " << job.tablePath << ": " << ErrorText(error) << Qt::endl;
+        err << "quillet: " << job.tablePath << ": " << FileErrorText(error) << Qt::endl;
         return kExitUnusable;
     }
     for (const SeriesCsvProblem& problem : table.problems) {
@@ -173,7 +146,7 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
                           err << "quillet: ";
                           if (reject.line > 0)
                               err << job.tablePath << ':' << reject.line << ": ";
-                          err << reject.photoPath << ": " << UnusableReason(reject.photoPath, reject.loadResult)
+                          err << reject.photoPath << ": " << UnusablePhotoReason(reject.photoPath)
                               << Qt::endl;
                           ++result.leftOut;
                           return true;

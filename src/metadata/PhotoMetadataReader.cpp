@@ -210,3 +210,24 @@ PhotoMetadata ReadPhotoMetadata(std::span<const std::uint8_t> bytes)
     SpanByteSource memory(bytes);
     return ReadFrom(memory);
 }
+
+const char* MetadataResultName(int result)
+{
+    switch (result) {
+    case kOk: return "ok";
+    case kReadFailed: return "notJpegTiffPsd";
+    case kPsdNoResources:
+    case kPsdNoExifResource:
+    case kJpegNoExifSegment: return "noExif";
+    case kBadTiffHeader: return "badTiffHeader";
+    case kPsdBadHeader: return "badPsdHeader";
+    case kPsdBadChannels: return "badPsdChannels";
+    case kPsdBadSize: return "badPsdSize";
+    case kPsdBadDepth: return "badPsdDepth";
+    case kPsdBadColorMode: return "badPsdColorMode";
+    case kPsdBadColorTable: return "badPsdColorTable";
+    case kJpegNoSoi: return "badJpegStart";
+    case kJpegEndOfFile: return "jpegEndsEarly";
+    default: return "unknown";
+    }
+}

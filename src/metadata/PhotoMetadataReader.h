@@ -27,6 +27,11 @@ inline constexpr int kJpegNoExifSegment = -302;  // no shooting data
 inline constexpr int kJpegEndOfFile = -303;
 } // namespace MetadataResult
 
+// A short name for a result code, for reports that scripts read: "ok", "noExif" for the
+// three codes of a photo without shooting data, "notJpegTiffPsd" for a file the reader
+// cannot take, and a name per damaged structure; "unknown" for a code it never returns.
+const char* MetadataResultName(int result);
+
 struct PhotoMetadata
 {
     int result = MetadataResult::kReadFailed;

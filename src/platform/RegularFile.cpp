@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,13 +14,21 @@ int OpenRegularFileDescriptor(const std::filesystem::path& path)
     if (fd < 0)
         return -1;
     struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    if (error != 0) {
         ::close(fd);
+        errno = error;
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
@@ -33,4 +43,13 @@ UniqueFile OpenRegularFile(const std::filesystem::path& path)
     if (!file)
         ::close(fd);
     return UniqueFile(file);
+}
+
+int RegularFileError(const std::filesystem::path& path)
+{
+    const int fd = OpenRegularFileDescriptor(path);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }

@@ -13,9 +13,13 @@ struct FileCloser
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// A descriptor opened read-only on a regular file, or -1. Other programs may go on reading
-// and writing the file meanwhile.
+// A descriptor opened read-only on a regular file, or -1 with errno set: the system's
+// error number, EISDIR for a folder, ENODEV for any other kind of file (a FIFO, a device).
+// Other programs may go on reading and writing the file meanwhile.
 int OpenRegularFileDescriptor(const std::filesystem::path& path);
 
 // The same as a buffered binary stream, or null.
 UniqueFile OpenRegularFile(const std::filesystem::path& path);
+
+// Why `path` cannot be opened as above: 0 when it can, otherwise the error number.
+int RegularFileError(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "platform/WinResult.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -38,4 +39,30 @@ std::uint32_t Win32ErrorFromErrno(int errorNumber)
     default:
         return ERROR_INVALID_DATA;
     }
+}
+
+std::string HResultName(HRESULT hr)
+{
+    struct Named
+    {
+        HRESULT code;
+        const char* name;
+    };
+    static constexpr Named kNames[] = {
+        {S_OK, "ok"},
+        {E_FAIL, "fail"},
+        {E_OUTOFMEMORY, "outOfMemory"},
+        {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "fileNotFound"},
+        {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), "pathNotFound"},
+        {HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), "accessDenied"},
+        {HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY), "notEnoughMemory"},
+        {HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "invalidData"},
+        {HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), "invalidParameter"},
+    };
+    for (const Named& named : kNames)
+        if (named.code == hr)
+            return named.name;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
+    return hex;
 }

@@ -3,6 +3,7 @@
 // program's file formats and layouts were designed around.
 
 #include <cstdint>
+#include <string>
 
 using HRESULT = std::int32_t;
 
@@ -35,6 +36,10 @@ inline constexpr std::uint32_t ERROR_INVALID_PARAMETER = 87;
 // loaders pass on as HRESULT_FROM_WIN32; errno values without a counterpart give
 // ERROR_INVALID_DATA.
 std::uint32_t Win32ErrorFromErrno(int errorNumber);
+
+// A short name for a result code, for reports that scripts read ("ok", "outOfMemory",
+// "fileNotFound", ...); a code without a name is given as eight hexadecimal digits.
+std::string HResultName(HRESULT hr);
 
 // number × numerator ÷ denominator computed in 64 bits and rounded half away from zero;
 // -1 when the denominator is 0 or the result does not fit in 32 bits.

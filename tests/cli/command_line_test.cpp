@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
 #include "cli/InfoCommand.h"
-#include "res/StringTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,16 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
+// The first line of the window's message for a file it cannot use, which the command line
+// says for a file it could open but cannot read as a photo.
+const QString kUnusableFirstLine = QString::fromUtf16(u"このファイルは使用できません。");
 
 struct InfoRun
 {
     int status = -1;
     QString out;
     QString err;
-    QJsonObject json;
+    QJsonObject json;        // the first line's object
+    QList<QJsonObject> lines; // every line's object, in order
 };
 
 InfoRun RunInfo(const QStringList& arguments)
@@ -31,7 +37,12 @@ InfoRun RunInfo(const QStringList& arguments)
     run.status = RunInfoCommand(arguments, out, err);
     out.flush();
     err.flush();
-    run.json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error{};
+        run.lines.append(QJsonDocument::fromJson(line.toUtf8(), &error).object());
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    }
+    run.json = run.lines.value(0);
     return run;
 }
 
@@ -44,6 +55,8 @@ protected:
         ASSERT_TRUE(QFile::exists(kSamplePhoto)) << "the build makes the sample photo";
         // An empty profile: every setting takes its default, and the user's own is not read.
         settings = dir.filePath(QStringLiteral("settings.ini"));
+        QFile empty(settings);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
 
     QString Copy(const QString& from, const QString& name)
@@ -87,25 +100,115 @@ TEST_F(InfoCommandTest, printsTheShootingDataOfAUsablePhoto)
     EXPECT_TRUE(lines[3].toString().contains(u"夏の 写真.jpg")) << lines[3].toString().toStdString();
 }
 
-TEST_F(InfoCommandTest, reportsUnusableFilesWithTheMessageAndStatusOne)
+TEST_F(InfoCommandTest, saysWhyAFileCannotBeUsedWithItsPath)
 {
     QFile text(dir.filePath(QStringLiteral("notes.jpg")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just some words, not a photo\n");
     text.close();
+    const QString locked = Copy(kSamplePhoto, QStringLiteral("locked.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const bool superuser = ::geteuid() == 0; // reads every file whatever its mode
 
-    const QString cases[] = {
-        text.fileName(),                               // a text file named like a photo
-        dir.filePath(QStringLiteral("missing.jpg")),   // no such file
-        dir.path(),                                    // a folder
+    const struct
+    {
+        QString path;
+        QString reason;   // the file error said on standard error and in "error"; empty: message 310
+        bool skip = false;
+    } cases[] = {
+        {text.fileName(), QString()}, // a text file named like a photo
+        {dir.filePath(QStringLiteral("missing.jpg")), QStringLiteral("no such file")},
+        {dir.filePath(QStringLiteral("notes.jpg/inside.jpg")), QStringLiteral("no such file")},
+        {dir.path(), QStringLiteral("is a folder")},
+        {locked, QStringLiteral("permission denied"), superuser},
     };
-    for (const QString& path : cases) {
-        SCOPED_TRACE(path.toStdString());
-        const InfoRun run = RunInfo({path, QStringLiteral("--settings"), settings});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (c.skip)
+            continue;
+        const InfoRun run = RunInfo({c.path, QStringLiteral("--settings"), settings});
         EXPECT_EQ(run.status, kExitUnusable);
+        EXPECT_EQ(run.json[u"path"].toString(), c.path);
         EXPECT_EQ(run.json[u"metadataResult"].toInt(), -1);
+        EXPECT_EQ(run.json[u"metadataResultName"].toString(), u"notJpegTiffPsd");
         EXPECT_TRUE(run.json[u"infoLines"].isNull());
-        EXPECT_TRUE(run.err.contains(LoadResString(Ids::kUnusableFile)));
+        const QString said = run.err.trimmed();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("quillet: ") + c.path + QStringLiteral(": "))) << said.toStdString();
+        // One line, without the carriage returns of the window's message.
+        EXPECT_FALSE(said.contains(u'\n') || said.contains(u'\r')) << said.toStdString();
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(said.endsWith(kUnusableFirstLine)) << said.toStdString();
+            EXPECT_FALSE(run.json.contains(u"error"));
+        } else {
+            EXPECT_TRUE(said.endsWith(c.reason)) << said.toStdString();
+            EXPECT_FALSE(said.contains(kUnusableFirstLine));
+            EXPECT_EQ(run.json[u"error"].toString(), c.reason);
+        }
+    }
+}
+
+TEST_F(InfoCommandTest, printsOneLinePerPhotoInOrderAndGoesOnPastUnusableOnes)
+{
+    // A JPEG without an Exif block: usable, without shooting data.
+    const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(QImage(32, 24, QImage::Format_RGB32).save(plain, "JPEG"));
+    const QString missing = dir.filePath(QStringLiteral("missing.jpg"));
+
+    const struct
+    {
+        QStringList photos;
+        int status;
+    } batches[] = {
+        {{kSamplePhoto, plain, kSamplePhoto}, kExitOk},
+        {{missing, kSamplePhoto, plain}, kExitUnusable},
+        {{kSamplePhoto, plain, missing}, kExitUnusable},
+    };
+    for (const auto& batch : batches) {
+        SCOPED_TRACE(batch.photos.join(u' ').toStdString());
+        const InfoRun run = RunInfo(batch.photos + QStringList{QStringLiteral("--settings"), settings});
+        EXPECT_EQ(run.status, batch.status);
+        ASSERT_EQ(run.lines.size(), batch.photos.size());
+        for (qsizetype i = 0; i < batch.photos.size(); ++i) {
+            const QJsonObject& line = run.lines[i];
+            const QString& photo = batch.photos[i];
+            EXPECT_EQ(line[u"path"].toString(), photo);
+            if (photo == kSamplePhoto) {
+                EXPECT_EQ(line[u"metadataResultName"].toString(), u"ok");
+                EXPECT_EQ(line[u"imageResultName"].toString(), u"ok");
+                EXPECT_EQ(line[u"infoLines"].toArray().size(), 4);
+            } else if (photo == plain) {
+                EXPECT_EQ(line[u"metadataResult"].toInt(), -302);
+                EXPECT_EQ(line[u"metadataResultName"].toString(), u"noExif");
+                EXPECT_EQ(line[u"imageResult"].toInt(), 0);
+                EXPECT_EQ(line[u"thumbnailWidth"].toInt() > 0, true);
+            } else {
+                EXPECT_EQ(line[u"error"].toString(), u"no such file");
+                EXPECT_TRUE(line[u"imageResult"].isNull());
+                EXPECT_TRUE(line[u"imageResultName"].isNull());
+            }
+        }
+    }
+}
+
+TEST_F(InfoCommandTest, aSettingsFileThatCannotBeReadIsSaidAndTheDefaultsAreUsed)
+{
+    const struct
+    {
+        QString settingsFile;
+        QString said; // on standard error; empty: nothing
+    } cases[] = {
+        {settings, QString()},
+        {dir.filePath(QStringLiteral("typo.ini")), QStringLiteral("no such file; using the default settings")},
+        {dir.path(), QStringLiteral("is a folder; using the default settings")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settingsFile.toStdString());
+        const InfoRun run = RunInfo({kSamplePhoto, QStringLiteral("--settings"), c.settingsFile});
+        EXPECT_EQ(run.status, kExitOk);
+        EXPECT_EQ(run.err.trimmed(),
+                  c.said.isEmpty() ? QString() : QStringLiteral("quillet: ") + c.settingsFile + QStringLiteral(": ") + c.said);
+        // With the defaults, line 1 holds the maker, the model and the photo's own lens.
+        EXPECT_EQ(run.json[u"infoLines"].toArray()[0].toString(), u"Sample Optics. SO-10. 50mm F1.8 Prime");
     }
 }
 
@@ -113,7 +216,7 @@ TEST(CommandLineOptions, wrongInvocationsAreUsageErrors)
 {
     const QStringList wrong[] = {
         {},
-        {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")},
+        {QStringLiteral("--settings"), QStringLiteral("my.ini")},
         {QStringLiteral("a.jpg"), QStringLiteral("--settings")},
         {QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("a.jpg")},
     };

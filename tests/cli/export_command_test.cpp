@@ -56,6 +56,7 @@ QImage Quadrants(int width, int height)
 struct ExportFixture : ::testing::Test
 {
     QTemporaryDir folder;
+    QTemporaryDir profileFolder;
     QString photo;
     QString noProfile;
 
@@ -65,7 +66,11 @@ struct ExportFixture : ::testing::Test
         QFile file(photo);
         file.open(QIODevice::WriteOnly);
         file.write(JpegWithOrientation(Quadrants(400, 300), 1));
-        noProfile = folder.filePath(QStringLiteral("none.ini"));
+        // An empty profile, in a folder of its own: every setting takes its default, and
+        // the user's own is not read.
+        noProfile = profileFolder.filePath(QStringLiteral("none.ini"));
+        QFile empty(noProfile);
+        empty.open(QIODevice::WriteOnly);
     }
 
     int Run(const QStringList& arguments, QJsonObject* report = nullptr, QString* errors = nullptr)
@@ -268,10 +273,13 @@ TEST_F(ExportFixture, failuresLeaveNothingUnderTheOutputName)
         QStringList arguments;
         int status;
         QString mustNotExist;
+        QString said = {}; // a part of what standard error must say
     } cases[] = {
         {"unusable photo", {folder.filePath(QStringLiteral("a.png")), text}, 1, folder.filePath(QStringLiteral("a.png"))},
         {"missing photo", {folder.filePath(QStringLiteral("b.pdf")), folder.filePath(QStringLiteral("gone.jpg"))}, 1,
-         folder.filePath(QStringLiteral("b.pdf"))},
+         folder.filePath(QStringLiteral("b.pdf")), folder.filePath(QStringLiteral("gone.jpg: no such file"))},
+        {"folder for a photo", {folder.filePath(QStringLiteral("g.pdf")), folder.path()}, 1,
+         folder.filePath(QStringLiteral("g.pdf")), folder.path() + QStringLiteral(": is a folder")},
         {"unwritable folder", {folder.filePath(QStringLiteral("no/such/dir/c.png")), photo}, 1,
          folder.filePath(QStringLiteral("no"))},
         {"unusable photo keeps an earlier file", {kept, text}, 1, QString()},
@@ -286,6 +294,7 @@ TEST_F(ExportFixture, failuresLeaveNothingUnderTheOutputName)
         QString errors;
         EXPECT_EQ(Run(c.arguments + QStringList{QStringLiteral("--settings"), noProfile}, nullptr, &errors), c.status);
         EXPECT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.contains(c.said)) << errors.toStdString();
         if (!c.mustNotExist.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.mustNotExist));
         }

@@ -123,7 +123,7 @@ TEST_F(SeriesExportFixture, photosMakeOnePdfPageEachAsLongAsItsOwnLabel)
     const ExportRun run = Export(WithProfile(QStringList{pdf} + photos));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(photos[1])) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(photos[3] + QStringLiteral(": No such file"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(photos[3] + QStringLiteral(": no such file"))) << run.err.toStdString();
 
     const QStringList used = {photos[0], photos[2], photos[4]};
     ASSERT_EQ(run.lines.size(), 3u);

@@ -1,0 +1,160 @@
+// The program run as a separate process, as a user or a script runs it: its help, its
+// version, its exit statuses, and its options under a real X server.
+
+#include "support/VirtualXServer.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(QUILLET_PROGRAM);
+const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
+
+struct ProgramRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The environment of a machine without any display, whatever the test itself runs under.
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+QProcessEnvironment OnDisplay(const QString& display)
+{
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    return environment;
+}
+
+ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the program did not end: " << arguments.join(u' ').toStdString();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(kSamplePhoto)) << "the build makes the sample photo";
+        ASSERT_TRUE(folder.isValid());
+        profile = folder.filePath(QStringLiteral("empty.ini"));
+        QFile empty(profile);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir folder;
+    QString profile;
+};
+
+TEST_F(ProgramTest, helpNamesEveryModeAndOptionOnStandardOutput)
+{
+    const ProgramRun run = RunProgram({QStringLiteral("--help")}, WithoutDisplay());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const char* const named[] = {
+        "usage:", "--info PHOTO...", "--export", "OUT.png", "OUT.pdf", "--settings FILE", "--title", "--author", "--lens",
+        "--zoom 1.0|1.2|1.4", "--help", "--version",
+        // what the modes print, so that scripts can read it
+        "JSON Lines", "metadataResultName", "imageResultName", "shootingInfo", "infoLines", "labelLength",
+        // the PDF page as the tape printer gets it
+        "turned by 180\u00B0",
+        // every exit status
+        "Exit status: 0", "1 when", "2 for a wrong invocation", "3 when the window cannot start",
+    };
+    for (const char* text : named)
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST_F(ProgramTest, versionIsTheProjectsVersion)
+{
+    const ProgramRun run = RunProgram({QStringLiteral("--version")}, WithoutDisplay());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QStringLiteral("Mirolo Quillet " QUILLET_VERSION "\n"));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+TEST_F(ProgramTest, exitStatusesTellNoDisplayFromAWrongInvocation)
+{
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QProcessEnvironment environment;
+        int status;
+        QString said;
+    } cases[] = {
+        {"window without a display", {kSamplePhoto, QStringLiteral("--settings"), profile}, WithoutDisplay(), 3,
+         QStringLiteral("no display")},
+        {"window on a display that no server holds", {kSamplePhoto, QStringLiteral("--settings"), profile},
+         OnDisplay(QStringLiteral(":32761")), 3, QStringLiteral("no display")},
+        {"window with an option of the toolkit's", {QStringLiteral("-geometry"), QStringLiteral("10x10")},
+         WithoutDisplay(), 2, QStringLiteral("usage:")},
+        {"window with two photos", {kSamplePhoto, kSamplePhoto}, WithoutDisplay(), 2, QStringLiteral("usage:")},
+        {"info without a photo", {QStringLiteral("--info")}, WithoutDisplay(), 2, QStringLiteral("usage:")},
+        {"unknown mode", {QStringLiteral("--colour")}, WithoutDisplay(), 2, QStringLiteral("usage:")},
+        {"info of a missing photo", {QStringLiteral("--info"), folder.filePath(QStringLiteral("gone.jpg"))},
+         WithoutDisplay(), 1, folder.filePath(QStringLiteral("gone.jpg: no such file"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = RunProgram(c.arguments, c.environment);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+    }
+}
+
+// The X11 platform takes "--title", "--name", "-display" and others out of the arguments
+// it is given. The command-line modes draw the same label whatever display is set.
+TEST_F(ProgramTest, exportKeepsEveryOptionUnderAnXServer)
+{
+    VirtualXServer server;
+    QUILLET_REQUIRE_X_SERVER(server);
+
+    const auto exportLabel = [&](const QString& name, const QStringList& options, const QProcessEnvironment& environment) {
+        const QString out = folder.filePath(name);
+        const ProgramRun run =
+            RunProgram(QStringList{QStringLiteral("--export"), out, kSamplePhoto, QStringLiteral("--settings"), profile} + options,
+                environment);
+        EXPECT_EQ(run.status, 0) << name.toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(u"\"output\"")) << run.out.toStdString();
+        return QImage(out);
+    };
+    const QStringList options{QStringLiteral("--title"), QStringLiteral("T1"), QStringLiteral("--author"),
+                              QStringLiteral("--name")};
+    const QImage onX = exportLabel(QStringLiteral("x.png"), options, OnDisplay(server.Display()));
+    const QImage offScreen = exportLabel(QStringLiteral("none.png"), options, WithoutDisplay());
+    const QImage untitled = exportLabel(QStringLiteral("untitled.png"), {}, WithoutDisplay());
+    ASSERT_FALSE(onX.isNull());
+    ASSERT_FALSE(offScreen.isNull());
+    EXPECT_NE(offScreen, untitled) << "the title and the photographer are drawn";
+    EXPECT_EQ(onX, offScreen) << "the label drawn under X has lost an option";
+}
+
+} // namespace
