@@ -4,7 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
 #include "metadata/PhotoMetadataReader.h"
-#include "loader/PhotoLoader.h"
+#include "loader/PhotoBatchLoader.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
 
@@ -73,9 +73,11 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         return kExitUsage;
     const AppSettings settings = LoadCommandLineSettings(options, err);
 
+    // The photos load on a few threads; each line is written as soon as its photo and every
+    // one before it are done, so a long batch shows its lines as it goes.
     int status = kExitOk;
-    for (const QString& path : options.positional) {
-        const PhotoLoadOutcome outcome = RunPhotoLoad(path, kCommandLinePixelsPerInch);
+    const auto deliver = [&](std::size_t index, PhotoLoadOutcome&& outcome) {
+        const QString& path = options.positional[static_cast<qsizetype>(index)];
         const LoadVerdict verdict = JudgeLoadResult(outcome.loadResult);
         // The reason goes to standard error before the line is written, so that a reader
         // of both streams sees it next to its photo's line.
@@ -109,6 +111,8 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         if (!fileError.isEmpty())
             json.Add(QStringLiteral("error"), fileError);
         out << json.Text() << Qt::endl;
-    }
+        return true;
+    };
+    LoadPhotoBatch(options.positional, kCommandLinePixelsPerInch, deliver);
     return status;
 }
