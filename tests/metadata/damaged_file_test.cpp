@@ -63,7 +63,7 @@ std::vector<GoodFile> GoodFiles()
 
 TEST(DamagedFiles, everyCutOfAGoodFileEndsInACleanResult)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "quillet_damaged_file_test.bin";
+    const std::filesystem::path path = fixture::TempPath("quillet_damaged_file_test.bin");
     for (const GoodFile& good : GoodFiles()) {
         const PhotoMetadata whole = ReadPhotoMetadata(good.bytes);
         ASSERT_EQ(whole.result, R::kOk) << good.name;

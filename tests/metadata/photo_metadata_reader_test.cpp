@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhotoMetadataFile, readsLikeTheBytesInMemoryAndFailsCleanlyOnMissingFiles)
 {
     const Bytes file = Jpeg({App0(), JpegExifSegment(GoodTiff(ByteOrder::Big))});
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "quillet_metadata_reader_test.jpg";
+    const std::filesystem::path path = fixture::TempPath("quillet_metadata_reader_test.jpg");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -210,7 +210,7 @@ TEST(PhotoMetadataFile, readsLikeTheBytesInMemoryAndFailsCleanlyOnMissingFiles)
     EXPECT_EQ(ReadPhotoMetadata(std::filesystem::path("/dev/zero")).result, R::kReadFailed);
 
     // A FIFO with no writer must not block the read.
-    const std::filesystem::path fifo = std::filesystem::temp_directory_path() / "quillet_metadata_reader_test.fifo";
+    const std::filesystem::path fifo = fixture::TempPath("quillet_metadata_reader_test.fifo");
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(ReadPhotoMetadata(fifo).result, R::kReadFailed);

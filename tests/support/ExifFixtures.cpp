@@ -1,5 +1,7 @@
 #include "support/ExifFixtures.h"
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace fixture {
@@ -15,6 +17,11 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 Bytes Text(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
+}
+
+std::filesystem::path TempPath(const std::string& name)
+{
+    return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
 }
 
 void PutBig16(Bytes& out, std::uint16_t v)

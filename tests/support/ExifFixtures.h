@@ -3,6 +3,7 @@
 // segment runs and PSD headers with image resources. Toolkit-free, for every suite.
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@ enum class Ifd { Zero, Exif };
 
 Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Text(const std::string& text); // the characters' bytes, no terminator
+// A path in the temporary folder that no other test program running at the same time uses.
+std::filesystem::path TempPath(const std::string& name);
 void PutBig16(Bytes& out, std::uint16_t v);
 void PutBig32(Bytes& out, std::uint32_t v);
 
