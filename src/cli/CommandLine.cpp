@@ -2,6 +2,7 @@
 
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/PrintCommand.h"
 #include "platform/RegularFile.h"
 #include "loader/PhotoLoader.h"
 #include "res/StringTable.h"
@@ -68,6 +69,8 @@ void PrintUsage(QTextStream& err)
            "       quillet --info PHOTO... [--settings FILE]\n"
            "       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n"
            "               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n"
+           "       quillet --print PHOTO [--printer NAME] [--copies N] [--title T] [--author A]\n"
+           "               [--lens NAME] [--settings FILE]\n"
            "       quillet --help | --version"
         << Qt::endl;
 }
@@ -108,6 +111,14 @@ void PrintHelp(QTextStream& out)
            "                      A photo that cannot be used is said and left out; a file\n"
            "                      is written whole or not at all, and none when no label\n"
            "                      could be made.\n"
+           "  --print PHOTO       Prints the label on the default printer, or the queue\n"
+           "                      --printer NAME names, as the window's first print does,\n"
+           "                      --copies N times (1 to 999), and prints one JSON line:\n"
+           "                        {\"printer\", \"jobId\", \"photo\", \"copies\",\n"
+           "                         \"labelLength\"}\n"
+           "                      Paper that is not 18 mm tape, or a printer that does not\n"
+           "                      print the whole 18 mm, is said on standard error. Without\n"
+           "                      the queue or a print scheduler nothing is sent.\n"
            "  --help              Prints this text.\n"
            "  --version           Prints the program's name and version.\n"
            "\n"
@@ -123,10 +134,12 @@ void PrintHelp(QTextStream& out)
            "  --lens NAME         The lens name, instead of the photo's (\"Exif\" or an empty\n"
            "                      name keeps the photo's lens).\n"
            "  --zoom 1.0|1.2|1.4  The preview's zoom step for a PNG.\n"
+           "  --printer NAME      (--print) The queue to print on, instead of the default.\n"
+           "  --copies N          (--print) How many copies, 1 to 999.\n"
            "  --                  Every argument after it is a photo.\n"
            "\n"
            "Exit status: 0 when every photo could be used (also one without shooting data);\n"
-           "1 when a photo could not be used or writing failed (the reason and the path go\n"
+           "1 when a photo could not be used or writing or printing failed (the reason goes\n"
            "to standard error); 2 for a wrong invocation; 3 when the window cannot start\n"
            "because there is no display. The command-line modes need no display.\n"
            "\n"
@@ -212,6 +225,7 @@ const CommandMode kCommandModes[] = {
          return RunExportCommand(arguments, out, err, ::isatty(STDERR_FILENO) == 1);
      },
      true},
+    {u"--print", RunPrintCommand, true},
 };
 
 bool HasDisplay()

@@ -32,8 +32,6 @@
 
 namespace {
 
-// The command line has no screen to ask; the window's preview is laid out at this.
-constexpr int kExportPixelsPerInch = 96;
 // The preview sits over static 1002 of the main form: 7,7 and 348 × 79 dialog units of
 // the form's 9-point font.
 const QRect kPreviewDialogUnits(7, 7, 348, 79);
@@ -46,7 +44,7 @@ constexpr int kFallbackScrollBarPixels = 17;
 QImage PreviewImage(int width, int height)
 {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(kExportPixelsPerInch / 0.0254);
+    const int dotsPerMeter = qRound(kCommandLinePixelsPerInch / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
@@ -56,7 +54,7 @@ QImage PreviewImage(int width, int height)
 QSize PreviewClientSize(QPaintDevice& device)
 {
     LogFont dialogFont;
-    dialogFont.height = -MulDiv(kDialogFontPoints, kExportPixelsPerInch, 72);
+    dialogFont.height = -MulDiv(kDialogFontPoints, kCommandLinePixelsPerInch, 72);
     dialogFont.faceName = kDialogFace.toString();
     const std::optional<QFont> font = RealizeFont(dialogFont, device, DeviceMapping::For(device, MapMode::Text));
     const DialogBaseUnits base = font ? MeasureDialogBaseUnits(*font, device) : DialogBaseUnits{7, 15};
@@ -129,7 +127,7 @@ public:
     explicit PreviewRenderer(AppSettings& settings) : settings_(settings), measuring_(PreviewImage(1, 1))
     {
         client_ = PreviewClientSize(measuring_);
-        SetUpPreviewScales(settings_, client_.height(), ScrollBarPixels(), false, kExportPixelsPerInch);
+        SetUpPreviewScales(settings_, client_.height(), ScrollBarPixels(), false, kCommandLinePixelsPerInch);
         printer_ = OpenDefaultPrinter();
     }
 
@@ -243,7 +241,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         LabelPrintSpool spool(printer);
         std::int64_t pages = 0;
         result = RunSeriesJob(
-            job, kExportPixelsPerInch,
+            job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
                 LabelPrintJob page;
                 if (!spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page)) {
@@ -272,7 +270,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         const QDir folder(output);
         QSet<QString> taken;
         result = RunSeriesJob(
-            job, kExportPixelsPerInch,
+            job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
                 const QString target = kind == ExportKind::Png ? output : PreviewFileName(folder, label.photoPath, taken);
                 JsonObjectText report = LabelReport(target, label);

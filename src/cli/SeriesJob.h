@@ -14,6 +14,10 @@
 #include <functional>
 #include <vector>
 
+// The command line has no screen to ask; its photos are loaded and its previews laid out
+// at this, so a printed label and an exported one are the same.
+inline constexpr int kCommandLinePixelsPerInch = 96;
+
 struct SeriesJob
 {
     std::vector<SeriesItem> items;

@@ -89,8 +89,8 @@ bool IsTapePaper(const QPageSize& size)
 {
     if (!size.isValid())
         return false;
-    const QSizeF mm = size.size(QPageSize::Millimeter);
-    const double across = std::min(mm.width(), mm.height());
+    // The paper's width is across the feed; its length follows the label.
+    const double across = size.size(QPageSize::Millimeter).width();
     return std::abs(across * 100.0 - LabelGeometry::kLabelHeight) <= PrintableBand::kTapeWidthPlay;
 }
 
@@ -108,10 +108,8 @@ QStringList PrintWarnings(const QPrinter& printer)
     QStringList warnings;
     const QPageSize paper = printer.pageLayout().pageSize();
     if (!IsTapePaper(paper)) {
-        const QSizeF mm = paper.size(QPageSize::Millimeter);
-        const double across = std::min(mm.width(), mm.height());
         warnings.append(LoadResString(Ids::kNotTapeWarning)
-                            .arg(printer.printerName(), FormatOneDecimal(across)));
+                            .arg(printer.printerName(), FormatOneDecimal(paper.size(QPageSize::Millimeter).width())));
         const QStringList tapes = TapeQueueNames();
         if (!tapes.isEmpty())
             warnings.append(LoadResString(Ids::kTapeQueueList).arg(tapes.join(QStringLiteral(", "))));

@@ -57,7 +57,8 @@ struct PrintableBand
 };
 PrintableBand PrintableAcrossPaper(const QPrinter& printer);
 
-// True for paper as wide as the label (18 mm tape, within half a millimetre).
+// True for paper as wide as the label (18 mm tape, within half a millimetre) across its
+// feed.
 bool IsTapePaper(const QPageSize& size);
 
 // The queues whose default paper is tape, in the scheduler's order.

@@ -1,0 +1,105 @@
+#include "cli/PrintCommand.h"
+
+#include "cli/CommandLine.h"
+#include "cli/JsonText.h"
+#include "cli/SeriesJob.h"
+#include "draw/LabelPrinting.h"
+#include "draw/PrinterPage.h"
+#include "platform/ExitStatus.h"
+
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+const QString kPrinter = QStringLiteral("printer");
+const QString kCopies = QStringLiteral("copies");
+const QString kSeries = QStringLiteral("series");
+constexpr int kMaxCopies = 999;
+
+bool ParseCopies(const QString& text, int& copies)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > kMaxCopies)
+        return false;
+    copies = value;
+    return true;
+}
+
+} // namespace
+
+int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    CommandLineOptions options;
+    if (!ParseCommandLineOptions(arguments, SeriesJobOptions() << kPrinter << kCopies, 1, options, err))
+        return kExitUsage;
+    if (options.values.contains(kSeries)) {
+        err << "quillet: --print takes one photo" << Qt::endl;
+        PrintUsage(err);
+        return kExitUsage;
+    }
+    int copies = 1;
+    if (options.values.contains(kCopies) && !ParseCopies(options.values.value(kCopies), copies)) {
+        err << "quillet: --copies takes a number from 1 to " << kMaxCopies << Qt::endl;
+        PrintUsage(err);
+        return kExitUsage;
+    }
+    SeriesJob job;
+    if (const int status = PrepareSeriesJob(options, options.positional, job, err); status != kExitOk)
+        return status;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        err << "quillet: --print needs the GUI application" << Qt::endl;
+        return kExitUnusable;
+    }
+
+    // The queue first: without one there is nothing to print on, whatever the photo.
+    const QString name = options.values.value(kPrinter);
+    const QPrinterInfo queue = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    if (queue.isNull()) {
+        if (name.isEmpty())
+            err << "quillet: there is no default printer (is the print scheduler running?)" << Qt::endl;
+        else
+            err << "quillet: there is no printer " << name << " (is the print scheduler running?)" << Qt::endl;
+        return kExitUnusable;
+    }
+    QPrinter printer(queue, QPrinter::HighResolution);
+    UseQueueDefaults(printer);
+    // As the window's first print of a run: landscape.
+    std::int32_t printCount = 0;
+    PresetFirstPrint(printer, printCount);
+    printer.setCopyCount(copies);
+
+    LabelPrintSpool spool(printer);
+    LabelPrintJob page;
+    QString photoPath;
+    const SeriesRunResult result = RunSeriesJob(
+        job, kCommandLinePixelsPerInch,
+        [&](std::size_t, const SeriesLabel& label) {
+            photoPath = label.photoPath;
+            if (spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page))
+                return true;
+            err << "quillet: " << label.photoPath << ": the label could not be drawn" << Qt::endl;
+            return false;
+        },
+        false, err);
+    if (result.drawn == 0 || result.drawFailed)
+        return kExitUnusable;
+
+    for (const QString& warning : PrintWarnings(printer))
+        err << "quillet: " << queue.printerName() << ": " << QString(warning).replace(u'\n', u' ') << Qt::endl;
+    const PrintOutcome printed = spool.Finish(SeriesJobName(job));
+    if (!printed.printed) {
+        err << "quillet: printing on " << queue.printerName() << " failed: " << printed.error << Qt::endl;
+        return kExitUnusable;
+    }
+    JsonObjectText report;
+    report.Add(QStringLiteral("printer"), queue.printerName())
+        .Add(QStringLiteral("jobId"), static_cast<std::int64_t>(printed.jobId))
+        .Add(QStringLiteral("photo"), photoPath)
+        .Add(QStringLiteral("copies"), static_cast<std::int64_t>(copies))
+        .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(page.labelLength));
+    out << report.Text() << Qt::endl;
+    return SeriesExitStatus(job, result);
+}
