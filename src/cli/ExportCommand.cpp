@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
 #include "cli/SeriesJob.h"
+#include "text/TextRules.h"
 #include "platform/WinResult.h"
 #include "draw/DarkPalette.h"
 #include "draw/LabelPreview.h"
@@ -178,7 +179,7 @@ JsonObjectText LabelReport(const QString& output, const SeriesLabel& label)
 // "-3", … so that two photos of the same name both keep their label.
 QString PreviewFileName(const QDir& folder, const QString& photoPath, QSet<QString>& taken)
 {
-    const QString name = photoPath.mid(photoPath.lastIndexOf(u'/') + 1);
+    const QString name = FileNameOf(photoPath);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot > 0 ? name.left(dot) : name;
     QString candidate = stem + QStringLiteral(".png");
@@ -216,7 +217,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     SeriesJob job;
     if (const int status = PrepareSeriesJob(options, options.positional.mid(1), job, err); status != kExitOk)
         return status;
-    if (kind == ExportKind::Png && job.items.size() != 1) {
+    if (kind == ExportKind::Png && job.source.items.size() != 1) {
         err << "quillet: several labels go into a folder (OUTDIR/) as PNG, or into one PDF" << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
@@ -234,7 +235,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file.TemporaryPath());
-        printer.setDocName(SeriesJobName(job));
+        printer.setDocName(SeriesPrintJobName(job.source));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         SetPaperWidth(printer, kTapeWidthTenthsOfMm);
         SetLandscape(printer);
@@ -257,7 +258,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             progress, err);
         // Nothing is written when no photo could be used.
         if (result.drawn > 0 && !result.drawFailed) {
-            const PrintOutcome written = spool.Finish(SeriesJobName(job));
+            const PrintOutcome written = spool.Finish(SeriesPrintJobName(job.source));
             if (!written.printed) {
                 err << "quillet: cannot write " << output << ": " << written.error << Qt::endl;
                 return kExitUnusable;

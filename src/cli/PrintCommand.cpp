@@ -89,7 +89,7 @@ int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream&
 
     for (const QString& warning : PrintWarnings(printer))
         err << "quillet: " << queue.printerName() << ": " << QString(warning).replace(u'\n', u' ') << Qt::endl;
-    const PrintOutcome printed = spool.Finish(SeriesJobName(job));
+    const PrintOutcome printed = spool.Finish(SeriesPrintJobName(job.source));
     if (!printed.printed) {
         err << "quillet: printing on " << queue.printerName() << " failed: " << printed.error << Qt::endl;
         return kExitUnusable;

@@ -1,6 +1,5 @@
 #include "cli/SeriesJob.h"
 
-#include "draw/LabelPrinting.h"
 #include "loader/PhotoLoader.h"
 #include "res/StringTable.h"
 #include "text/TextRules.h"
@@ -23,11 +22,6 @@ bool ParseZoom(const QString& text, float& zoom)
         return false;
     zoom = value;
     return true;
-}
-
-QString FileName(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 const char* FaultText(SeriesCsvFault fault)
@@ -55,7 +49,6 @@ QStringList SeriesJobOptions()
 int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photos, SeriesJob& job, QTextStream& err)
 {
     job = {};
-    job.tablePath = options.values.value(kSeries);
     const bool fromTable = options.values.contains(kSeries);
     if (fromTable == !photos.isEmpty()) {
         err << "quillet: name the photos or --series LABELS.csv, not both" << Qt::endl;
@@ -70,52 +63,28 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
         return kExitUsage;
     }
 
-    // A photo named by itself is labelled as the window would label it; a table's row
-    // without a lens takes the photo's own, unless --lens names one for all.
-    job.defaults = SingleLabelDefaults(job.settings);
-    if (fromTable)
-        job.defaults.lens = QStringLiteral("Exif");
-    if (options.values.contains(kLens))
-        job.defaults.lens = SeriesLensName(options.values.value(kLens));
-    job.settings.currentLensName = job.defaults.lens;
-    if (options.values.contains(kTitle))
-        job.defaults.title = options.values.value(kTitle);
-    if (options.values.contains(kAuthor))
-        job.defaults.author = options.values.value(kAuthor);
-
     if (!fromTable) {
-        job.items = SeriesItemsFromPhotos(photos);
-        return kExitOk;
-    }
-    SeriesCsv table;
-    if (const int error = ReadSeriesCsvFile(job.tablePath, table); error != 0) {
-        err << "quillet: " << job.tablePath << ": " << FileErrorText(error) << Qt::endl;
+        job.source = SeriesFromPhotos(photos, job.settings);
+    } else if (const int error = SeriesFromTable(options.values.value(kSeries), job.settings, job.source); error != 0) {
+        err << "quillet: " << job.source.tablePath << ": " << FileErrorText(error) << Qt::endl;
         return kExitUnusable;
     }
-    for (const SeriesCsvProblem& problem : table.problems) {
-        err << "quillet: " << job.tablePath << ':' << problem.line << ": " << FaultText(problem.fault);
+    SeriesDefaults& defaults = job.source.defaults;
+    if (options.values.contains(kLens))
+        defaults.lens = SeriesLensName(options.values.value(kLens));
+    if (options.values.contains(kTitle))
+        defaults.title = options.values.value(kTitle);
+    if (options.values.contains(kAuthor))
+        defaults.author = options.values.value(kAuthor);
+    job.settings.currentLensName = defaults.lens;
+
+    for (const SeriesCsvProblem& problem : job.source.problems) {
+        err << "quillet: " << job.source.tablePath << ':' << problem.line << ": " << FaultText(problem.fault);
         if (!problem.detail.isEmpty())
             err << " (" << problem.detail << ')';
         err << Qt::endl;
-        // A column left aside costs no label; every other problem does.
-        if (problem.fault != SeriesCsvFault::UnknownColumn && problem.fault != SeriesCsvFault::RepeatedColumn)
-            job.rowsLeftOut = true;
     }
-    job.items = SeriesItemsFromTable(table);
     return kExitOk;
-}
-
-QString SeriesJobName(const SeriesJob& job)
-{
-    if (!job.tablePath.isEmpty())
-        return FileName(job.tablePath);
-    if (job.items.empty())
-        return LoadResString(Ids::kAppTitle);
-    if (job.items.size() == 1) {
-        const SeriesItem& item = job.items.front();
-        return PrintJobName(item.photoPath, item.title.isEmpty() ? job.defaults.title : item.title);
-    }
-    return FileName(job.items.front().photoPath) + QStringLiteral(" … ") + FileName(job.items.back().photoPath);
 }
 
 SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
@@ -123,12 +92,13 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
                              bool progress, QTextStream& err)
 {
     SeriesRunResult result;
-    const std::size_t count = job.items.size();
+    const std::vector<SeriesItem>& items = job.source.items;
+    const std::size_t count = items.size();
     const auto showProgress = [&](std::size_t index) {
         if (progress)
-            err << '[' << index + 1 << '/' << count << "] " << FileName(job.items[index].photoPath) << Qt::endl;
+            err << '[' << index + 1 << '/' << count << "] " << FileNameOf(items[index].photoPath) << Qt::endl;
     };
-    MakeSeriesLabels(job.items, job.settings, job.defaults, pixelsPerInch,
+    MakeSeriesLabels(items, job.settings, job.source.defaults, pixelsPerInch,
                      {[&](std::size_t index, SeriesLabel&& label) {
                           showProgress(index);
                           if (label.outOfMemory)
@@ -145,7 +115,7 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
                           showProgress(reject.index);
                           err << "quillet: ";
                           if (reject.line > 0)
-                              err << job.tablePath << ':' << reject.line << ": ";
+                              err << job.source.tablePath << ':' << reject.line << ": ";
                           err << reject.photoPath << ": " << UnusablePhotoReason(reject.photoPath)
                               << Qt::endl;
                           ++result.leftOut;
@@ -156,5 +126,7 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
 
 int SeriesExitStatus(const SeriesJob& job, const SeriesRunResult& result)
 {
-    return result.drawFailed || result.leftOut > 0 || job.rowsLeftOut ? kExitUnusable : kExitOk;
+    const auto& problems = job.source.problems;
+    const bool rowsLeftOut = std::any_of(problems.begin(), problems.end(), LeavesRowOut);
+    return result.drawFailed || result.leftOut > 0 || rowsLeftOut ? kExitUnusable : kExitOk;
 }

@@ -20,11 +20,8 @@ inline constexpr int kCommandLinePixelsPerInch = 96;
 
 struct SeriesJob
 {
-    std::vector<SeriesItem> items;
-    SeriesDefaults defaults;
+    SeriesSource source;
     AppSettings settings;
-    QString tablePath;       // --series LABELS.csv; empty for photos named one by one
-    bool rowsLeftOut = false; // the table had rows that make no label
 };
 
 // The options every label mode takes besides its own.
@@ -35,10 +32,6 @@ QStringList SeriesJobOptions();
 // invocation and returns kExitUsage, reports a table that cannot be read and returns
 // kExitUnusable; kExitOk when `job` is ready. Bad rows of the table are reported by line.
 int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photos, SeriesJob& job, QTextStream& err);
-
-// The name a print job or a PDF of the series goes by: the table's file name, or that of
-// the one label, or the first and last photos' names.
-QString SeriesJobName(const SeriesJob& job);
 
 // Makes the labels of the job in order and hands each to `draw` (false: it could not be
 // drawn, which ends the run). A photo that cannot be used is reported on err with its

@@ -150,9 +150,17 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
 PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
                         const QString& jobName, LabelPrintJob& job)
 {
+    return PrintLabels(printer, {label}, settings, jobName, job);
+}
+
+PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
+                         const QString& jobName, LabelPrintJob& job)
+{
     printer.setDocName(jobName);
     LabelPrintSpool spool(printer);
-    spool.AddLabel(label, settings, job);
+    for (const LabelToPrint& label : labels)
+        if (!spool.AddLabel(label, settings, job))
+            break;
     return spool.Finish(jobName);
 }
 
@@ -160,7 +168,20 @@ QString PrintJobName(const QString& photoPath, const QString& title)
 {
     if (!IsBlankText(title))
         return title;
-    const QString fileName = photoPath.mid(photoPath.lastIndexOf(u'/') + 1);
+    const QString fileName = FileNameOf(photoPath);
     // Without a photo either, the job goes by the program's name.
     return fileName.isEmpty() ? LoadResString(Ids::kAppTitle) : fileName;
+}
+
+QString SeriesPrintJobName(const SeriesSource& series)
+{
+    if (!series.tablePath.isEmpty())
+        return FileNameOf(series.tablePath);
+    if (series.items.size() == 1) {
+        const SeriesItem& item = series.items.front();
+        return PrintJobName(item.photoPath, item.title.isEmpty() ? series.defaults.title : item.title);
+    }
+    if (series.items.empty())
+        return LoadResString(Ids::kAppTitle);
+    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") + FileNameOf(series.items.back().photoPath);
 }

@@ -9,6 +9,7 @@
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
 #include "draw/PrintQueue.h"
+#include "series/LabelSeries.h"
 
 #include <QSizeF>
 #include <QString>
@@ -86,6 +87,15 @@ private:
 PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
                         const QString& jobName, LabelPrintJob& job);
 
+// One job of many labels, a page each in their order, each page as long as its label;
+// `job` keeps what was measured for the last. Nothing is sent unless every page was drawn.
+PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
+                         const QString& jobName, LabelPrintJob& job);
+
 // The name the job shows in the queue: the title when there is one, else the photo's
 // file name, else the program's name.
 QString PrintJobName(const QString& photoPath, const QString& title);
+
+// The name of a series' job: the table's file name; for photos named one by one that of
+// the one label, or the first and the last photos' names.
+QString SeriesPrintJobName(const SeriesSource& series);

@@ -55,6 +55,7 @@ enum class Ids : int {
     kMenuHelp = 219,
     kMenuHelpTopics = 220,
     kMenuAbout = 221,
+    kMenuSeries = 222,
     // The form's captions and its print button.
     kFormShootingInfo = 301,
     kFormLens = 302,
@@ -94,6 +95,23 @@ enum class Ids : int {
     kOpenFilter = 500,
     kOutOfMemory = 501,
     kCannotOpenFile = 520,
+    // The series: its window's title and summary, the one message that lists what was left
+    // out (photos, then rows of the table), a table that cannot be read, the open dialog's
+    // filter for tables, and one text per kind of bad row.
+    kSeriesTitle = 530,
+    kSeriesSummary = 531,
+    kSeriesPhotosLeftOut = 532,
+    kSeriesRowsLeftOut = 533,
+    kSeriesTableUnreadable = 534,
+    kSeriesTableFilter = 535,
+    kSeriesUnknownColumn = 540,
+    kSeriesRepeatedColumn = 541,
+    kSeriesNoPhotoColumn = 542,
+    kSeriesTooManyFields = 543,
+    kSeriesNoPhoto = 544,
+    kSeriesUnclosedQuote = 545,
+    kSeriesTextAfterQuote = 546,
+    kSeriesNotUtf8 = 547,
     // Before printing: the printer cuts the label's edges; the printer is not a tape printer,
     // and the tape printers there are; the question that follows either; printing failed.
     kPrintableBandWarning = 601,

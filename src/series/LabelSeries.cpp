@@ -42,6 +42,28 @@ SeriesDefaults SingleLabelDefaults(const AppSettings& settings)
     return {QString(), settings.photographerName, settings.currentLensName};
 }
 
+SeriesSource SeriesFromPhotos(const QStringList& photos, const AppSettings& settings)
+{
+    return {QString(), SeriesItemsFromPhotos(photos), SingleLabelDefaults(settings), {}};
+}
+
+int SeriesFromTable(const QString& tablePath, const AppSettings& settings, SeriesSource& source)
+{
+    source = {tablePath, {}, SingleLabelDefaults(settings), {}};
+    source.defaults.lens = kExifLens;
+    SeriesCsv table;
+    if (const int error = ReadSeriesCsvFile(tablePath, table); error != 0)
+        return error;
+    source.items = SeriesItemsFromTable(table);
+    source.problems = std::move(table.problems);
+    return 0;
+}
+
+bool LeavesRowOut(const SeriesCsvProblem& problem)
+{
+    return problem.fault != SeriesCsvFault::UnknownColumn && problem.fault != SeriesCsvFault::RepeatedColumn;
+}
+
 QString SeriesLensName(const QString& name)
 {
     const QString lens = StripControlChars(name).left(kMaxLensNameLength);

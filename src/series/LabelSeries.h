@@ -42,6 +42,25 @@ struct SeriesDefaults
 // the lens names of the profile.
 SeriesDefaults SingleLabelDefaults(const AppSettings& settings);
 
+// What a series is made from: its labels to make and the defaults they take, and for a
+// table its path and the problems of its rows.
+struct SeriesSource
+{
+    QString tablePath; // empty for photos named one by one
+    std::vector<SeriesItem> items;
+    SeriesDefaults defaults;
+    std::vector<SeriesCsvProblem> problems;
+};
+
+// Photos named one by one, each labelled as the window labels a photo.
+SeriesSource SeriesFromPhotos(const QStringList& photos, const AppSettings& settings);
+// The rows of the table at `tablePath`; a row without a lens takes the photo's own, the
+// lens chosen in the window being that of one photo. Returns 0, or the error number of
+// what stopped the table from being read (as ReadSeriesCsvFile).
+int SeriesFromTable(const QString& tablePath, const AppSettings& settings, SeriesSource& source);
+// True for a problem that costs a label (a bad row), false for a column left aside.
+bool LeavesRowOut(const SeriesCsvProblem& problem);
+
 // A label ready to be laid out and drawn.
 struct SeriesLabel
 {

@@ -178,11 +178,6 @@ QString BiasText(const ExifSRational& r)
     return fraction == u"0" ? wholeText : wholeText + u' ' + fraction;
 }
 
-QString FileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 // Control characters are removed item by item before joining, so that an item made only
 // of them vanishes with its separator instead of leaving one dangling.
 QString JoinItems(std::initializer_list<QString> items, QStringView separator)

@@ -37,3 +37,8 @@ bool IsBlankText(const QString& text)
     }
     return true;
 }
+
+QString FileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}

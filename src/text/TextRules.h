@@ -14,5 +14,8 @@ QString StripControlChars(const QString& text);
 // U+3000 included); true for the empty text.
 bool IsBlankText(const QString& text);
 
+// The file name of a path: what follows its last "/" (the whole text when it has none).
+QString FileNameOf(const QString& path);
+
 // The wide-character space class: the C locale's spaces plus the Unicode ones.
 bool IsWideSpace(char16_t c);

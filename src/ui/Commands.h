@@ -22,6 +22,7 @@ enum Command : int {
     kCmdPreferences = 32775,
     kCmdHelp = 32776,
     kCmdAppAbout = 57664,
+    kCmdSeries = 32777, // the series window, which the frame opens
 };
 
 // One shortcut of a command; a command may have several.

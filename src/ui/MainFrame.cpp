@@ -3,6 +3,7 @@
 #include "ui/Commands.h"
 #include "ui/QuilletApp.h"
 #include "ui/QuilletView.h"
+#include "ui/SeriesView.h"
 #include "res/StringTable.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ struct MenuRow
 constexpr MenuRow kMenuRows[] = {
     {MenuRow::Popup, 0, Ids::kMenuFile},
     {MenuRow::Item, kCmdOpen, Ids::kMenuOpen},
+    {MenuRow::Item, kCmdSeries, Ids::kMenuSeries},
     {MenuRow::Separator, 0, Ids{}},
     {MenuRow::Item, kCmdPrint, Ids::kMenuPrint},
     {MenuRow::Separator, 0, Ids{}},
@@ -74,6 +76,8 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent)
     view_->OnInitialUpdate();
     adjustSize();
     setFixedSize(size());
+    // Made now, hidden, so that it is there for the series command as for a test.
+    series_ = new CSeriesView(settings, *view_, this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -133,6 +137,8 @@ bool CMainFrame::IsCommandEnabled(int command) const
 {
     if (command == kCmdAppAbout)
         return CQuilletApp::Instance() != nullptr;
+    if (command == kCmdSeries)
+        return true;
     return view_->IsCommandEnabled(command);
 }
 
@@ -142,6 +148,10 @@ bool CMainFrame::RunCommand(int command)
         return false;
     if (command == kCmdAppAbout) {
         CQuilletApp::Instance()->OnAppAbout();
+        return true;
+    }
+    if (command == kCmdSeries) {
+        series_->OnOpenSeries();
         return true;
     }
     return view_->OnCommand(command);

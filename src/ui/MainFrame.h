@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class CQuilletView;
+class CSeriesView;
 class QAction;
 class QMenu;
 
@@ -19,6 +20,7 @@ public:
     ~CMainFrame() override;
 
     CQuilletView* GetActiveView() const { return view_; }
+    CSeriesView* SeriesView() const { return series_; }
     // The menu's action of a command, or null.
     QAction* CommandAction(int command) const;
 
@@ -40,4 +42,5 @@ private:
     void UpdateMenuStates(QMenu* menu, bool menuOpen);
 
     CQuilletView* view_ = nullptr;
+    CSeriesView* series_ = nullptr;
 };

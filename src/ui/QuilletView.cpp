@@ -7,6 +7,7 @@
 #include "draw/DeviceCanvas.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"
+#include "ui/OpenDialogFilter.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
 #include "text/TextRules.h"
@@ -71,31 +72,6 @@ int ZoomStepOf(float zoomFactor)
         if (zoomFactor == kZoomSteps[static_cast<std::size_t>(step)])
             return step;
     return 0;
-}
-
-// The open dialog's filter from the string table's bar-separated pairs of description
-// and patterns, in the form the file dialog reads.
-QString OpenDialogFilter(const QString& barSeparated)
-{
-    const QStringList parts = barSeparated.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        description.remove(u'\n');
-        const qsizetype bracket = description.indexOf(u'(');
-        if (bracket > 0)
-            description.truncate(bracket);
-        // Names on this system are case-sensitive, and cameras write upper-case
-        // extensions: each pattern is offered in both cases.
-        QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
-            patterns << pattern;
-            if (pattern.toUpper() != pattern)
-                patterns << pattern.toUpper();
-        }
-        filters << description.trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')';
-    }
-    return filters.join(QStringLiteral(";;"));
 }
 
 QFont DialogFont(int points)
@@ -577,6 +553,12 @@ void CQuilletView::SetPrintDialogRunner(PrintDialogRunner runner)
 
 void CQuilletView::OnFilePrint()
 {
+    PrintLabels({{preview_->texts, preview_->thumbnail, preview_->Photo()}},
+                PrintJobName(preview_->photoPath, preview_->texts.labelTitle));
+}
+
+bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName)
+{
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PresetFirstPrint(*printer_, printCount);
@@ -588,9 +570,8 @@ void CQuilletView::OnFilePrint()
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (!accepted)
-        return;
-    PrintLabel(*printer_, {preview_->texts, preview_->thumbnail, preview_->Photo()}, settings_,
-               PrintJobName(preview_->photoPath, preview_->texts.labelTitle), printJob_);
+        return false;
+    return ::PrintLabels(*printer_, labels, settings_, jobName, printJob_).printed;
 }
 
 // --- Loading ---------------------------------------------------------------------------

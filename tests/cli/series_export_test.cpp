@@ -4,18 +4,17 @@
 
 #include "support/QtTestApplication.h"
 
+#include "support/PrintedJobs.h"
+#include "support/TestFiles.h"
+
 #include "cli/ExportCommand.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,33 +45,6 @@ ExportRun Export(const QStringList& arguments, bool progress = false)
     return run;
 }
 
-QString Tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QLatin1String(name));
-}
-
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Every page's size in points as pdfinfo reads it, in page order.
-std::vector<QSizeF> PageSizes(const QString& pdf)
-{
-    std::vector<QSizeF> sizes;
-    const QString info = RunTool(Tool("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("100000"), pdf});
-    const QRegularExpression pattern(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
-    for (auto it = pattern.globalMatch(info); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
-    }
-    return sizes;
-}
-
 QString Key(const char* key)
 {
     return QLatin1String(key);
@@ -87,22 +59,10 @@ struct SeriesExportFixture : ::testing::Test
 
     QString Photo(const QString& name, int width, int height)
     {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(qRgb(40, 160, 90));
-        const QString path = folder.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(image.save(path, "JPEG"));
-        return path;
+        return WriteTestPhoto(folder.filePath(name), width, height);
     }
 
-    QString File(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString File(const QString& name, const QByteArray& bytes) { return WriteTestFile(folder.filePath(name), bytes); }
 
     QStringList WithProfile(QStringList arguments) const
     {
@@ -112,7 +72,7 @@ struct SeriesExportFixture : ::testing::Test
 
 TEST_F(SeriesExportFixture, photosMakeOnePdfPageEachAsLongAsItsOwnLabel)
 {
-    if (Tool("pdfinfo").isEmpty())
+    if (!PrintedJobs::HavePdfTools())
         GTEST_SKIP() << "poppler-utils not installed";
     const QStringList photos = {Photo(QStringLiteral("wide.jpg"), 300, 100),
                                 File(QStringLiteral("garbage.jpg"), QByteArray(500, 'x')),
@@ -127,7 +87,7 @@ TEST_F(SeriesExportFixture, photosMakeOnePdfPageEachAsLongAsItsOwnLabel)
 
     const QStringList used = {photos[0], photos[2], photos[4]};
     ASSERT_EQ(run.lines.size(), 3u);
-    const std::vector<QSizeF> pages = PageSizes(pdf);
+    const std::vector<QSizeF> pages = PrintedJobs::PdfPageSizesPoints(pdf);
     ASSERT_EQ(pages.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(used[i].toStdString());
@@ -140,7 +100,7 @@ TEST_F(SeriesExportFixture, photosMakeOnePdfPageEachAsLongAsItsOwnLabel)
         ASSERT_EQ(alone.status, 0);
         ASSERT_EQ(alone.lines.size(), 1u);
         EXPECT_EQ(line[Key("labelLength")].toInt(), alone.lines[0][Key("labelLength")].toInt());
-        const std::vector<QSizeF> singlePage = PageSizes(single);
+        const std::vector<QSizeF> singlePage = PrintedJobs::PdfPageSizesPoints(single);
         ASSERT_EQ(singlePage.size(), 1u);
         EXPECT_NEAR(pages[static_cast<std::size_t>(i)].width(), singlePage[0].width(), 0.001);
         EXPECT_NEAR(pages[static_cast<std::size_t>(i)].height(), 18.0 / 25.4 * 72.0, 0.005);
@@ -151,7 +111,7 @@ TEST_F(SeriesExportFixture, photosMakeOnePdfPageEachAsLongAsItsOwnLabel)
 
 TEST_F(SeriesExportFixture, aTableGivesEachLabelItsTextsAndReportsItsBadRowsByLine)
 {
-    if (Tool("pdftotext").isEmpty())
+    if (!PrintedJobs::HavePdfTools())
         GTEST_SKIP() << "poppler-utils not installed";
     Photo(QStringLiteral("shots/a.jpg"), 300, 200);
     Photo(QStringLiteral("shots/b.jpg"), 200, 300);
@@ -170,7 +130,7 @@ TEST_F(SeriesExportFixture, aTableGivesEachLabelItsTextsAndReportsItsBadRowsByLi
     EXPECT_TRUE(run.err.contains(table + QStringLiteral(":5: ") + folder.filePath(QStringLiteral("shots/gone.jpg"))))
         << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 2u);
-    const QString text = RunTool(Tool("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = PrintedJobs::PdfText(pdf);
     for (const char* expected : {"Harbour, at dusk", "Ann Lee", "Second", "Default Person"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
     // The pages keep the table's order.
@@ -264,7 +224,7 @@ TEST(SeriesExportCorpus, fiftyRealPhotosMakeOnePdfWithEachPageItsOwnLabel)
     const QDir corpus(QStringLiteral(QUILLET_CORPUS_DIR "/files"));
     if (!corpus.exists())
         GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS_DIR;
-    if (Tool("pdfinfo").isEmpty())
+    if (!PrintedJobs::HavePdfTools())
         GTEST_SKIP() << "poppler-utils not installed";
     QStringList photos;
     QDirIterator it(corpus.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -280,14 +240,10 @@ TEST(SeriesExportCorpus, fiftyRealPhotosMakeOnePdfWithEachPageItsOwnLabel)
     for (int i = 0; i < photos.size(); ++i)
         csv += '"' + photos[i].toUtf8().replace("\"", "\"\"") + "\",Label " + QByteArray::number(i + 1) + '\n';
     const QString table = folder.filePath(QStringLiteral("labels.csv"));
-    {
-        QFile file(table);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(csv);
-    }
+    WriteTestFile(table, csv);
     const QString pdf = folder.filePath(QStringLiteral("series.pdf"));
     const ExportRun run = Export({pdf, QStringLiteral("--series"), table, QStringLiteral("--settings"), profile});
-    const std::vector<QSizeF> pages = PageSizes(pdf);
+    const std::vector<QSizeF> pages = PrintedJobs::PdfPageSizesPoints(pdf);
     ASSERT_EQ(pages.size(), run.lines.size());
     // The corpus holds photos this program cannot use: they are reported, the rest printed.
     const qsizetype reported = run.err.count(table + u':');
@@ -306,7 +262,7 @@ TEST(SeriesExportCorpus, fiftyRealPhotosMakeOnePdfWithEachPageItsOwnLabel)
                                         profile});
         ASSERT_EQ(alone.status, 0);
         EXPECT_EQ(run.lines[i][Key("labelLength")].toInt(), alone.lines.at(0)[Key("labelLength")].toInt());
-        const std::vector<QSizeF> singlePage = PageSizes(single);
+        const std::vector<QSizeF> singlePage = PrintedJobs::PdfPageSizesPoints(single);
         ASSERT_EQ(singlePage.size(), 1u);
         EXPECT_NEAR(pages[i].width(), singlePage[0].width(), 0.001);
         EXPECT_NEAR(pages[i].height(), singlePage[0].height(), 0.001);

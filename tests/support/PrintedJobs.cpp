@@ -7,12 +7,14 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace PrintedJobs {
 
@@ -90,24 +92,56 @@ QString WaitForJobPdf(const QString& queue, int jobId, int timeoutMs)
     return {};
 }
 
+namespace {
+
+// The sizes of pages `first` to `last` as pdfinfo gives them ("Page    1 size: 51.02 x
+// 372.7 pts", and "Page    1 rot:  90" when it is turned), in page order.
+std::vector<QSizeF> PageSizes(const QString& path, int first, int last)
+{
+    const auto info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
+                                                      QString::number(last), path});
+    if (!info)
+        return {};
+    const QString text = QString::fromUtf8(*info);
+    std::vector<QSizeF> sizes;
+    const QRegularExpression sizeLine(QStringLiteral("Page +([0-9]+) size: +([0-9.]+) x ([0-9.]+) pts"));
+    for (auto it = sizeLine.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch size = it.next();
+        QSizeF points(size.captured(2).toDouble(), size.captured(3).toDouble());
+        const QRegularExpression rotLine(QStringLiteral("Page +%1 rot: +([0-9]+)").arg(size.captured(1)));
+        const QRegularExpressionMatch rot = rotLine.match(text);
+        if (rot.hasMatch() && rot.captured(1).toInt() % 180 == 90)
+            points.transpose();
+        sizes.push_back(points);
+    }
+    return sizes;
+}
+
+} // namespace
+
+bool HavePdfTools()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
 std::optional<QSizeF> PdfPageSizePoints(const QString& path, int page)
 {
-    const QString number = QString::number(page);
-    const auto info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path});
-    if (!info)
+    const std::vector<QSizeF> sizes = PageSizes(path, page, page);
+    if (sizes.size() != 1)
         return std::nullopt;
-    // "Page    1 size: 51.02 x 372.7 pts", and "Page    1 rot:  90" when it is turned.
-    const QString text = QString::fromUtf8(*info);
-    const QRegularExpression sizeLine(QStringLiteral("Page +%1 size: +([0-9.]+) x ([0-9.]+) pts").arg(page));
-    const QRegularExpressionMatch size = sizeLine.match(text);
-    if (!size.hasMatch())
-        return std::nullopt;
-    QSizeF points(size.captured(1).toDouble(), size.captured(2).toDouble());
-    const QRegularExpression rotLine(QStringLiteral("Page +%1 rot: +([0-9]+)").arg(page));
-    const QRegularExpressionMatch rot = rotLine.match(text);
-    if (rot.hasMatch() && rot.captured(1).toInt() % 180 == 90)
-        points.transpose();
-    return points;
+    return sizes.front();
+}
+
+std::vector<QSizeF> PdfPageSizesPoints(const QString& path)
+{
+    return PageSizes(path, 1, std::numeric_limits<int>::max());
+}
+
+QString PdfText(const QString& path)
+{
+    return QString::fromUtf8(Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).value_or(QByteArray()));
 }
 
 QImage RasterisePdf(const QString& path, int dotsPerInch, int page)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace PrintedJobs {
 
@@ -26,8 +27,16 @@ QString JobTitle(int jobId);
 // written, and returns the file's path; empty when that does not happen in time.
 QString WaitForJobPdf(const QString& queue, int jobId, int timeoutMs = 60000);
 
+// True when the PDF tools these helpers run (poppler's) are installed.
+bool HavePdfTools();
+
 // The size of page `page` (from 1) in points as the viewer shows it (rotation applied).
 std::optional<QSizeF> PdfPageSizePoints(const QString& path, int page = 1);
+// The same for every page, in page order; empty when the file cannot be read.
+std::vector<QSizeF> PdfPageSizesPoints(const QString& path);
+
+// The text of every page, in page order.
+QString PdfText(const QString& path);
 
 // Page `page` (from 1) rendered at `dotsPerInch`; a null image when it cannot be.
 QImage RasterisePdf(const QString& path, int dotsPerInch, int page = 1);

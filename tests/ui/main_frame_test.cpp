@@ -70,6 +70,7 @@ struct ShownItem
 const std::vector<ShownItem> kShownMenu = {
     {-1, u"ファイル(&F)"},
     {kCmdOpen, u"開く(&O)...\tCtrl+O"},
+    {kCmdSeries, u"シリーズを開く(&S)..."},
     {0, u""},
     {kCmdPrint, u"印刷(&P)...\tCtrl+P"},
     {0, u""},

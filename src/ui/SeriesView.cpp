@@ -1,0 +1,385 @@
+#include "ui/SeriesView.h"
+
+#include "draw/DarkPalette.h"
+#include "draw/DeviceCanvas.h"
+#include "draw/LabelPreview.h"
+#include "draw/LabelPrinting.h"
+#include "label/LabelGeometry.h"
+#include "platform/WinResult.h"
+#include "res/StringTable.h"
+#include "text/OneDecimal.h"
+#include "text/TextRules.h"
+#include "ui/MessageBox.h"
+#include "ui/OpenDialogFilter.h"
+#include "ui/QuilletView.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The height of the form's preview, which every band takes: the label at the largest zoom
+// ends at its bottom (15 mm of ruler and 1.4 × 18 mm of label, at the fit scale).
+constexpr std::int32_t kBandLength = 4020;
+// A strip of the window's ground between two bands, in pixels.
+constexpr int kBandGap = 4;
+// Bands the window shows at first.
+constexpr int kBandsShown = 4;
+
+const QEvent::Type kSeriesLabelEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kSeriesRejectEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kSeriesDoneEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// What the loading thread hands over: a label, a photo left out, the end. Each carries the
+// load it belongs to.
+struct SeriesEvent : QEvent
+{
+    SeriesEvent(QEvent::Type type, int loadGeneration) : QEvent(type), generation(loadGeneration) {}
+    int generation;
+    SeriesLabel label;
+    SeriesReject reject;
+};
+
+int LengthToPixels(std::int32_t length, int pixelsPerInch)
+{
+    return MulDiv(length, pixelsPerInch, 2540);
+}
+
+Ids FaultString(SeriesCsvFault fault)
+{
+    switch (fault) {
+    case SeriesCsvFault::UnknownColumn: return Ids::kSeriesUnknownColumn;
+    case SeriesCsvFault::RepeatedColumn: return Ids::kSeriesRepeatedColumn;
+    case SeriesCsvFault::NoPhotoColumn: return Ids::kSeriesNoPhotoColumn;
+    case SeriesCsvFault::TooManyFields: return Ids::kSeriesTooManyFields;
+    case SeriesCsvFault::NoPhoto: return Ids::kSeriesNoPhoto;
+    case SeriesCsvFault::UnclosedQuote: return Ids::kSeriesUnclosedQuote;
+    case SeriesCsvFault::TextAfterQuote: return Ids::kSeriesTextAfterQuote;
+    case SeriesCsvFault::NotUtf8: return Ids::kSeriesNotUtf8;
+    }
+    return Ids::kSeriesNotUtf8;
+}
+
+QString FaultText(const SeriesCsvProblem& problem)
+{
+    return LoadResString(FaultString(problem.fault)).arg(problem.line).arg(problem.detail);
+}
+
+} // namespace
+
+// --- The preview of the series ---------------------------------------------------------
+
+CSeriesPreview::CSeriesPreview(AppSettings& settings, QWidget* parent) : QAbstractScrollArea(parent), settings_(settings)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+}
+
+CSeriesPreview::~CSeriesPreview() = default;
+
+void CSeriesPreview::Clear()
+{
+    entries_.clear();
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+void CSeriesPreview::Add(SeriesLabel&& label, QPaintDevice* printer)
+{
+    Entry entry{std::move(label), {}};
+    RecalcLabelLayout(entry.layout, entry.label.texts, entry.label.photo, settings_, *viewport(), printer);
+    entries_.push_back(std::move(entry));
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+std::int32_t CSeriesPreview::PrintedLength(std::size_t index) const
+{
+    const Entry& entry = entries_[index];
+    return LabelLength(PrinterPhotoWidth(entry.layout.printerPhotoHeight, entry.label.photo), entry.layout.printerGap,
+                       entry.layout.printerMetrics);
+}
+
+std::int64_t CSeriesPreview::TotalPrintedLength() const
+{
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        total += PrintedLength(i);
+    return total;
+}
+
+int CSeriesPreview::BandHeight() const
+{
+    return LengthToPixels(ScaledLength(settings_.fitScale, kBandLength), viewport()->logicalDpiY()) + kBandGap;
+}
+
+std::int32_t CSeriesPreview::PreviewLength(const Entry& entry) const
+{
+    return LabelLength(entry.layout.photoWidth, ScaledLength(settings_.previewScale, LabelGeometry::kGap),
+                       entry.layout.screenMetrics);
+}
+
+void CSeriesPreview::UpdateScrollRanges()
+{
+    QWidget* area = viewport();
+    int widest = 0;
+    for (const Entry& entry : entries_)
+        widest = std::max(widest, PreviewPaintWidth(*area, QRect(), PreviewLength(entry)));
+    const int high = static_cast<int>(entries_.size()) * BandHeight();
+    horizontalScrollBar()->setRange(0, std::max(0, widest - area->width()));
+    horizontalScrollBar()->setPageStep(std::max(1, area->width()));
+    verticalScrollBar()->setRange(0, std::max(0, high - area->height()));
+    verticalScrollBar()->setPageStep(std::max(1, area->height()));
+    verticalScrollBar()->setSingleStep(std::max(1, BandHeight() / 4));
+}
+
+void CSeriesPreview::paintEvent(QPaintEvent* /*event*/)
+{
+    QWidget* area = viewport();
+    QPainter painter(area);
+    painter.fillRect(area->rect(), DarkPalette::kBackground);
+    const int bandHeight = BandHeight();
+    const int top = verticalScrollBar()->value();
+    if (entries_.empty() || bandHeight <= kBandGap)
+        return;
+    // Each visible band is painted as the form paints its preview, into an image of the
+    // band at the window's resolution, then put in its place.
+    QImage band(std::max(1, area->width()), bandHeight - kBandGap, QImage::Format_RGB32);
+    band.setDotsPerMeterX(qRound(area->logicalDpiX() / 0.0254));
+    band.setDotsPerMeterY(qRound(area->logicalDpiY() / 0.0254));
+    const QRect client(QPoint(0, 0), band.size());
+    const std::size_t first = static_cast<std::size_t>(top / bandHeight);
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        const int y = static_cast<int>(i) * bandHeight - top;
+        if (y >= area->height())
+            break;
+        const Entry& entry = entries_[i];
+        {
+            QPainter bandPainter(&band);
+            PaintLabelPreview(bandPainter, band, client, QPoint(horizontalScrollBar()->value(), 0), settings_,
+                              {entry.label.texts, entry.layout, entry.label.thumbnail, entry.label.photo});
+        }
+        painter.drawImage(0, y, band);
+    }
+}
+
+void CSeriesPreview::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRanges();
+}
+
+void CSeriesPreview::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    // Every paint draws from the scroll positions; nothing is moved.
+    viewport()->update();
+}
+
+// --- The series window -----------------------------------------------------------------
+
+CSeriesView::CSeriesView(AppSettings& settings, CQuilletView& form, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings), form_(form)
+{
+    setWindowTitle(LoadResString(Ids::kSeriesTitle));
+    setFont(form.font());
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, DarkPalette::kBackground);
+    colors.setColor(QPalette::WindowText, DarkPalette::kText);
+    setPalette(colors);
+
+    summary_ = new QLabel(this);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setTextVisible(false);
+    progressBar_->hide();
+    printButton_ = new QPushButton(LoadResString(Ids::kFormPrint), this);
+    printButton_->setEnabled(false);
+    preview_ = new CSeriesPreview(settings_, this);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(summary_, 1);
+    header->addWidget(progressBar_);
+    header->addWidget(printButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(preview_, 1);
+
+    connect(printButton_, &QPushButton::clicked, this, [this] { OnPrint(); });
+
+    // As wide as the form's preview, and a few labels high.
+    resize(form_.Preview()->width() + preview_->verticalScrollBar()->sizeHint().width() + 2 * layout->contentsMargins().left(),
+           kBandsShown * preview_->BandHeight() + printButton_->sizeHint().height() + 3 * layout->spacing());
+    UpdateSummary();
+}
+
+CSeriesView::~CSeriesView()
+{
+    StopLoading();
+}
+
+void CSeriesView::SetOpenDialogRunner(OpenDialogRunner runner)
+{
+    openDialogRunner_ = std::move(runner);
+}
+
+void CSeriesView::OnOpenSeries()
+{
+    const QString filter = OpenDialogFilter(LoadResString(Ids::kSeriesTableFilter) + LoadResString(Ids::kOpenFilter));
+    const QStringList chosen = openDialogRunner_ ? openDialogRunner_(this, filter)
+                                                 : QFileDialog::getOpenFileNames(nullptr, QString(), QString(), filter);
+    if (!chosen.isEmpty())
+        Load(chosen);
+}
+
+void CSeriesView::Load(const QStringList& paths)
+{
+    StopLoading();
+    ++generation_;
+    preview_->Clear();
+    rejects_.clear();
+    show();
+    raise();
+
+    const bool table = paths.size() == 1 && paths.front().endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (!table) {
+        source_ = SeriesFromPhotos(paths, settings_);
+    } else if (const int error = SeriesFromTable(paths.front(), settings_, source_); error != 0) {
+        UpdateSummary();
+        ShowMessageBox(this,
+                       LoadResString(Ids::kSeriesTableUnreadable)
+                           .arg(paths.front(), QString::fromLocal8Bit(std::strerror(error))),
+                       MessageIcon::Warning);
+        emit seriesLoaded(0, 0);
+        return;
+    }
+
+    layoutPrinter_ = OpenDefaultPrinter();
+    loading_ = true;
+    progressBar_->setRange(0, static_cast<int>(source_.items.size()));
+    progressBar_->setValue(0);
+    progressBar_->setVisible(!source_.items.empty());
+    UpdateSummary();
+
+    // The thread gets its own copies: it reads nothing the window may change meanwhile.
+    const int generation = generation_;
+    worker_ = std::jthread([this, generation, items = source_.items, defaults = source_.defaults, settings = settings_,
+                            pixelsPerInch = logicalDpiY()](std::stop_token stop) {
+        const auto post = [&](SeriesEvent* event) {
+            QCoreApplication::postEvent(this, event);
+            return !stop.stop_requested();
+        };
+        MakeSeriesLabels(items, settings, defaults, pixelsPerInch,
+                         {[&](std::size_t, SeriesLabel&& label) {
+                              auto* event = new SeriesEvent(kSeriesLabelEvent, generation);
+                              event->label = std::move(label);
+                              return post(event);
+                          },
+                          [&](const SeriesReject& reject) {
+                              auto* event = new SeriesEvent(kSeriesRejectEvent, generation);
+                              event->reject = reject;
+                              return post(event);
+                          }});
+        post(new SeriesEvent(kSeriesDoneEvent, generation));
+    });
+}
+
+void CSeriesView::StopLoading()
+{
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+    loading_ = false;
+}
+
+void CSeriesView::customEvent(QEvent* event)
+{
+    if (event->type() != kSeriesLabelEvent && event->type() != kSeriesRejectEvent && event->type() != kSeriesDoneEvent) {
+        QWidget::customEvent(event);
+        return;
+    }
+    auto* series = static_cast<SeriesEvent*>(event);
+    if (series->generation != generation_)
+        return; // from a load that was stopped
+    if (event->type() == kSeriesLabelEvent)
+        preview_->Add(std::move(series->label), layoutPrinter_.get());
+    else if (event->type() == kSeriesRejectEvent)
+        rejects_.push_back(series->reject);
+    else
+        OnSeriesDone();
+    progressBar_->setValue(static_cast<int>(preview_->Count() + rejects_.size()));
+    UpdateSummary();
+}
+
+void CSeriesView::OnSeriesDone()
+{
+    if (worker_.joinable())
+        worker_.join();
+    loading_ = false;
+    progressBar_->hide();
+    UpdateSummary();
+
+    QStringList lines;
+    if (!rejects_.empty()) {
+        lines << LoadResString(Ids::kSeriesPhotosLeftOut);
+        for (const SeriesReject& reject : rejects_)
+            lines << reject.photoPath;
+    }
+    QStringList rows;
+    for (const SeriesCsvProblem& problem : source_.problems)
+        rows << FaultText(problem);
+    if (!rows.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << LoadResString(Ids::kSeriesRowsLeftOut) << rows;
+    }
+    if (!lines.isEmpty())
+        ShowMessageBox(this, lines.join(u'\n'), MessageIcon::Warning);
+    emit seriesLoaded(static_cast<int>(preview_->Count()), static_cast<int>(rejects_.size()));
+}
+
+void CSeriesView::UpdateSummary()
+{
+    summary_->setText(LoadResString(Ids::kSeriesSummary)
+                          .arg(preview_->Count())
+                          .arg(FormatOneDecimal(static_cast<double>(preview_->TotalPrintedLength()) / 100.0)));
+    printButton_->setEnabled(!loading_ && preview_->Count() > 0);
+}
+
+void CSeriesView::OnPrint()
+{
+    if (loading_ || preview_->Count() == 0)
+        return;
+    std::vector<LabelToPrint> labels;
+    labels.reserve(preview_->Count());
+    for (std::size_t i = 0; i < preview_->Count(); ++i) {
+        const SeriesLabel& label = preview_->Label(i);
+        labels.push_back({label.texts, label.thumbnail, label.photo});
+    }
+    form_.PrintLabels(labels, SeriesPrintJobName(source_));
+}
+
+void CSeriesView::closeEvent(QCloseEvent* event)
+{
+    // A closed window reads no more photos; what it shows stays until the next series.
+    StopLoading();
+    ++generation_;
+    progressBar_->hide();
+    UpdateSummary();
+    QWidget::closeEvent(event);
+}

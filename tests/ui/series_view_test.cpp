@@ -1,0 +1,216 @@
+// The series window on the offscreen platform: opened from the File menu's command with a
+// table or several photos, its labels one under another with their count and tape length,
+// one message for everything left out, and the whole series printed as one job through
+// the form's print dialog.
+
+#include "support/PrintedJobs.h"
+#include "support/QtTestApplication.h"
+#include "support/TestFiles.h"
+
+#include "draw/DarkPalette.h"
+#include "draw/LabelPreview.h"
+#include "draw/LabelPrinting.h"
+#include "res/StringTable.h"
+#include "text/OneDecimal.h"
+#include "ui/Commands.h"
+#include "ui/MainFrame.h"
+#include "ui/MessageBox.h"
+#include "ui/QuilletView.h"
+#include "ui/SeriesView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+class SeriesViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        SetMessageBoxResponder([this](const QString& text, MessageIcon, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+        settings.zoomFactor = 1.0f;
+        settings.photographerName = QStringLiteral("Profile Person");
+        settings.lensNames[0] = QStringLiteral("Exif");
+        settings.currentLensName = QStringLiteral("Exif");
+        settings.unitMm = 1;
+        frame = std::make_unique<CMainFrame>(settings);
+        frame->show();
+        series = frame->SeriesView();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        SetMessageBoxResponder({});
+    }
+
+    QString Photo(const QString& name, int width, int height)
+    {
+        return WriteTestPhoto(folder.filePath(name), width, height);
+    }
+
+    QString File(const QString& name, const QByteArray& bytes) { return WriteTestFile(folder.filePath(name), bytes); }
+
+    // Runs the File menu's series command with `chosen` as the dialog's answer, and waits
+    // for the series to be loaded.
+    void OpenSeries(const QStringList& chosen)
+    {
+        series->SetOpenDialogRunner([chosen](QWidget*, const QString& filter) {
+            EXPECT_TRUE(filter.contains(QStringLiteral("*.csv")));
+            EXPECT_TRUE(filter.contains(QStringLiteral("*.jpg")));
+            return chosen;
+        });
+        QSignalSpy loaded(series, &CSeriesView::seriesLoaded);
+        ASSERT_TRUE(frame->RunCommand(kCmdSeries));
+        // A table that cannot be read ends the load at once.
+        if (loaded.isEmpty()) {
+            ASSERT_TRUE(loaded.wait(20000));
+        }
+        EXPECT_FALSE(series->IsLoading());
+    }
+
+    QTemporaryDir folder;
+    AppSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CSeriesView* series = nullptr;
+    QStringList messages;
+};
+
+TEST_F(SeriesViewTest, aTableShowsItsLabelsOneUnderAnotherWithCountAndTapeLength)
+{
+    Photo(QStringLiteral("wide.jpg"), 600, 200);
+    Photo(QStringLiteral("tall.jpg"), 200, 600);
+    Photo(QStringLiteral("square.jpg"), 300, 300);
+    const QString table = File(QStringLiteral("show.csv"), "photo,title,author\n"
+                                                           "wide.jpg,The long one,Ann\n"
+                                                           "gone.jpg,Missing,\n"
+                                                           "tall.jpg,Up,Bo,extra\n"
+                                                           "tall.jpg,Up,Bo\n"
+                                                           "square.jpg,,\n");
+    OpenSeries({table});
+    EXPECT_TRUE(series->isVisible());
+    CSeriesPreview* preview = series->Preview();
+    ASSERT_EQ(preview->Count(), 3u);
+    EXPECT_EQ(QFileInfo(preview->Label(0).photoPath).fileName(), QStringLiteral("wide.jpg"));
+    EXPECT_EQ(preview->Label(0).texts.labelTitle, QStringLiteral("The long one"));
+    EXPECT_EQ(QFileInfo(preview->Label(1).photoPath).fileName(), QStringLiteral("tall.jpg"));
+    EXPECT_EQ(preview->Label(2).texts.labelAuthor, QStringLiteral("Profile Person"));
+
+    // Everything left out in one message: the photo, then the bad row by its line.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(LoadResString(Ids::kSeriesPhotosLeftOut)));
+    EXPECT_TRUE(messages[0].contains(folder.filePath(QStringLiteral("gone.jpg"))));
+    EXPECT_TRUE(messages[0].contains(LoadResString(Ids::kSeriesTooManyFields).arg(4)));
+
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < preview->Count(); ++i)
+        total += preview->PrintedLength(i);
+    EXPECT_EQ(preview->TotalPrintedLength(), total);
+    EXPECT_EQ(series->Summary()->text(),
+              LoadResString(Ids::kSeriesSummary).arg(3).arg(FormatOneDecimal(static_cast<double>(total) / 100.0)));
+    EXPECT_TRUE(series->PrintButton()->isEnabled());
+
+    // Each band shows its label where the form's preview shows one: the label's fill in
+    // its middle, the window's ground in the gap under it.
+    series->resize(series->width(), preview->BandHeight() * 2);
+    QCoreApplication::processEvents();
+    QWidget* area = preview->viewport();
+    const int band = preview->BandHeight();
+    EXPECT_EQ(preview->verticalScrollBar()->maximum(), 3 * band - area->height());
+    const int dpi = area->logicalDpiY();
+    const auto pixels = [dpi](double length) { return static_cast<int>(std::lround(length * dpi / 2540.0)); };
+    const int labelTop = pixels(std::trunc(settings.fitScale * 1500.0f));
+    const int labelMiddle = labelTop + pixels(settings.previewScale * 900.0f);
+    const int labelLeft = pixels(500) + 3;
+    const auto shown = [&] { return area->grab().toImage(); };
+    QImage image = shown();
+    EXPECT_EQ(image.pixel(labelLeft, labelMiddle), PreviewColors::kLabelFill.rgb());
+    EXPECT_EQ(image.pixel(labelLeft, band + labelMiddle), PreviewColors::kLabelFill.rgb());
+    EXPECT_EQ(image.pixel(labelLeft, band - 1), DarkPalette::kBackground.rgb());
+    // Scrolled down by one band, the second label sits where the first was.
+    preview->verticalScrollBar()->setValue(band);
+    image = shown();
+    EXPECT_EQ(image.pixel(labelLeft, labelMiddle), PreviewColors::kLabelFill.rgb());
+    EXPECT_EQ(preview->verticalScrollBar()->value(), band);
+}
+
+TEST_F(SeriesViewTest, severalPhotosMakeASeriesInTheirOrderAndNoMessageWhenAllAreUsable)
+{
+    const QStringList photos = {Photo(QStringLiteral("b.jpg"), 300, 200), Photo(QStringLiteral("a.jpg"), 200, 300)};
+    OpenSeries(photos);
+    ASSERT_EQ(series->Preview()->Count(), 2u);
+    EXPECT_EQ(series->Preview()->Label(0).photoPath, photos[0]);
+    EXPECT_EQ(series->Preview()->Label(1).photoPath, photos[1]);
+    EXPECT_TRUE(messages.isEmpty());
+    // The single-photo form is left as it was.
+    EXPECT_TRUE(frame->GetActiveView()->Preview()->photoPath.isEmpty());
+}
+
+TEST_F(SeriesViewTest, aTableThatCannotBeReadSaysSoOnce)
+{
+    OpenSeries({folder.filePath(QStringLiteral("none.csv"))});
+    EXPECT_EQ(series->Preview()->Count(), 0u);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(LoadResString(Ids::kSeriesTableUnreadable).section(u'\n', 0, 0)));
+    EXPECT_TRUE(messages[0].contains(folder.filePath(QStringLiteral("none.csv"))));
+    EXPECT_FALSE(series->PrintButton()->isEnabled());
+}
+
+TEST_F(SeriesViewTest, printSendsTheWholeSeriesAsOneJobThroughTheFormsDialog)
+{
+    if (!PrintedJobs::HavePdfTools())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QStringList photos = {Photo(QStringLiteral("one.jpg"), 600, 200), Photo(QStringLiteral("two.jpg"), 200, 600),
+                                Photo(QStringLiteral("three.jpg"), 300, 300)};
+    OpenSeries(photos);
+    ASSERT_EQ(series->Preview()->Count(), 3u);
+
+    const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
+    int dialogs = 0;
+    frame->GetActiveView()->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    series->PrintButton()->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(frame->GetActiveView()->PrintCount(), 1);
+
+    // One page per label in the series' order, each as long as that label measures on
+    // the same printer by itself.
+    const std::vector<QSizeF> pages = PrintedJobs::PdfPageSizesPoints(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const SeriesLabel& label = series->Preview()->Label(i);
+        QPrinter alone(QPrinter::HighResolution);
+        alone.setOutputFormat(QPrinter::PdfFormat);
+        alone.setOutputFileName(folder.filePath(QStringLiteral("alone.pdf")));
+        LabelPrintJob job;
+        ASSERT_TRUE(OnBeginPrinting(alone, label.texts, label.photo, settings, job));
+        // The page takes the label's length in whole 0.1 mm.
+        EXPECT_NEAR(pages[i].width(), (job.labelLength / 10) / 254.0 * 72.0, 0.005) << i;
+        // Across, every page keeps the paper's width.
+        EXPECT_NEAR(pages[i].height(), pages[0].height(), 0.005) << i;
+    }
+    EXPECT_GT(pages[0].width(), pages[1].width());
+}
+
+} // namespace
