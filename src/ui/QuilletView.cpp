@@ -5,6 +5,8 @@
 #include "label/LabelFonts.h"
 #include "ui/Preference.h"
 #include "draw/DeviceCanvas.h"
+#include "draw/LabelLayout.h"
+#include "draw/PrinterPage.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"
 #include "ui/OpenDialogFilter.h"
@@ -559,8 +561,13 @@ void CQuilletView::OnFilePrint()
 
 bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName)
 {
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!printer_) {
+        // The default queue on the paper it has loaded; without any queue the dialog can
+        // still print into a file.
+        printer_ = OpenDefaultPrinter();
+        if (!printer_)
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
     PresetFirstPrint(*printer_, printCount);
     bool accepted = false;
     if (printDialogRunner_) {
@@ -571,7 +578,16 @@ bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QS
     }
     if (!accepted)
         return false;
-    return ::PrintLabels(*printer_, labels, settings_, jobName, printJob_).printed;
+    // What the chosen printer will do to the label, said before anything is sent.
+    const QStringList warnings = PrintWarnings(*printer_);
+    if (!warnings.isEmpty() &&
+        ShowMessageBox(this, warnings.join(u'\n') + u'\n' + LoadResString(Ids::kPrintAnyway), MessageIcon::Warning,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
+    lastPrint_ = ::PrintLabels(*printer_, labels, settings_, jobName, printJob_);
+    if (!lastPrint_.printed)
+        ShowMessageBox(this, LoadResString(Ids::kPrintFailed).arg(lastPrint_.error), MessageIcon::Warning);
+    return lastPrint_.printed;
 }
 
 // --- Loading ---------------------------------------------------------------------------

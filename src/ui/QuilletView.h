@@ -113,6 +113,9 @@ public:
     QPushButton* PrintButton() const { return printButton_; }
 
     std::int32_t PrintCount() const { return printCount; }
+    // What became of the last print that was sent (or tried).
+    const PrintOutcome& LastPrint() const { return lastPrint_; }
+    const LabelPrintJob& LastPrintJob() const { return printJob_; }
     std::int32_t ZoomStep() const { return zoomStep; }
     std::int32_t TitleUndone() const { return titleUndone; }
     std::int32_t PhotographerUndone() const { return photographerUndone; }
@@ -163,6 +166,7 @@ private:
     CPhotoLoadController loader_;
     std::unique_ptr<QPrinter> printer_; // kept for the run, so the dialog's choices stick
     LabelPrintJob printJob_;
+    PrintOutcome lastPrint_;
 
     PrintDialogRunner printDialogRunner_;
     OpenDialogRunner openDialogRunner_;

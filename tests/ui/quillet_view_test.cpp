@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,6 +28,10 @@
 #include <QPushButton>
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include "support/PrintedJobs.h"
+#include "draw/LabelPrinting.h"
+#include "label/LabelGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +544,108 @@ TEST_F(QuilletViewTest, printGoesThroughTheDialogAndCancelPrintsNothing)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(view->PrintButton(), &enter);
     EXPECT_EQ(view->PrintCount(), 3);
+}
+
+// The window's print on the print scheduler's queues, what they printed read back.
+struct TapePrintTest : QuilletViewTest
+{
+    // A label with the sample photo and a title, ready to print.
+    bool LoadLabel()
+    {
+        if (!HaveSample() || !PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
+            return false;
+        EXPECT_TRUE(view->StartPhotoLoad(kSamplePhoto));
+        EXPECT_EQ(WaitForLoad(), 1);
+        view->TitleEdit()->setText(QString::fromUtf16(u"窓から印刷"));
+        view->CommitTitle();
+        return true;
+    }
+    // The dialog as the user leaves it, or with another queue chosen on its own paper.
+    void ChooseInDialog(const QString& queue = QString())
+    {
+        view->SetPrintDialogRunner([queue](QPrinter& printer, QWidget*) {
+            if (!queue.isEmpty()) {
+                printer.setPrinterName(queue);
+                printer.setPageSize(QPrinterInfo::printerInfo(queue).defaultPageSize());
+            }
+            return true;
+        });
+    }
+};
+
+TEST_F(TapePrintTest, theTapeQueueAsDefaultPrintsTheLabelFromThePagesCorner)
+{
+    if (!LoadLabel())
+        GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
+    // The tape queue as this program's default printer, and nothing changed in the dialog.
+    const QByteArray before = qgetenv("LPDEST");
+    qputenv("LPDEST", PrintedJobs::kTapeQueue.toUtf8());
+    ChooseInDialog();
+    view->OnFilePrint();
+    qputenv("LPDEST", before);
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    const PrintOutcome& printed = view->LastPrint();
+    ASSERT_TRUE(printed.printed) << printed.error.toStdString();
+    EXPECT_EQ(PrintedJobs::JobTitle(printed.jobId), QString::fromUtf16(u"窓から印刷"));
+    const QString pdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, printed.jobId);
+    ASSERT_FALSE(pdf.isEmpty());
+    const std::optional<QSizeF> points = PrintedJobs::PdfPageSizePoints(pdf);
+    ASSERT_TRUE(points);
+    const LabelPrintJob& job = view->LastPrintJob();
+    EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), 18.0, 0.05);
+    EXPECT_NEAR(PrintedJobs::PointsToMm(points->height()), PaperLengthTenthsOfMm(job.labelLength) / 10.0, 0.05);
+    // The photo of the turned label fills the page's top 43 points and ends one gap before
+    // the page does; on the toolkit's default margins it sat 10 points down and right and
+    // was cut. (The sample's ground, at the top once turned, is too dark to count as
+    // colour; its sky at the bottom and its right edge are what is measured.)
+    constexpr int kDotsPerInch = 150;
+    const QImage page = PrintedJobs::AsDrawn(PrintedJobs::RasterisePdf(pdf, kDotsPerInch));
+    const QRect photo = PrintedJobs::ColourfulBounds(page);
+    ASSERT_FALSE(photo.isEmpty());
+    EXPECT_NEAR(photo.bottom() + 1, LabelGeometry::kPhotoHeight / 2540.0 * kDotsPerInch, 3);
+    EXPECT_NEAR(photo.right() + 1, (job.labelLength - LabelGeometry::kGap) / 2540.0 * kDotsPerInch, 3);
+}
+
+TEST_F(TapePrintTest, warnsBeforePrintingWhereTheLabelWillNotComeOutWhole)
+{
+    if (!LoadLabel())
+        GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
+    const struct
+    {
+        QString queue;
+        QStringList said; // nothing for a printer that takes the label as it is
+    } cases[] = {
+        {PrintedJobs::kTapeQueue, {}},
+        {PrintedJobs::kNarrowTapeQueue, {QString::fromUtf16(u"12.0 mmしか印刷できません")}},
+        {QStringLiteral("QuilletPDF"),
+         {QString::fromUtf16(u"テープのプリンタではありません"), PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue.toStdString());
+        if (!PrintedJobs::QueueExists(c.queue))
+            continue;
+        ChooseInDialog(c.queue);
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+            std::vector<QString> shown;
+            SetMessageBoxResponder([&](const QString& text, MessageIcon, QMessageBox::StandardButtons buttons) {
+                shown.push_back(text);
+                EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+                return answer;
+            });
+            const int jobBefore = view->LastPrint().jobId;
+            view->OnFilePrint();
+            if (c.said.isEmpty()) {
+                EXPECT_TRUE(shown.empty());
+                EXPECT_TRUE(view->LastPrint().printed);
+                break;
+            }
+            ASSERT_EQ(shown.size(), 1u);
+            for (const QString& part : c.said)
+                EXPECT_TRUE(shown.front().contains(part)) << shown.front().toStdString();
+            // Cancel sends nothing; print prints all the same.
+            EXPECT_EQ(view->LastPrint().jobId != jobBefore, answer == QMessageBox::Ok);
+        }
+    }
 }
 
 TEST_F(QuilletViewTest, helpOpensThePageBesideTheProgram)
