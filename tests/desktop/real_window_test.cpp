@@ -1,0 +1,478 @@
+// The program run as a user runs it: its own process on a real X server with a window
+// manager, driven by key and mouse events, seen through screenshots, and judged by the
+// profile it writes. The X server and the window manager are started here; without an X
+// server the tests skip (QUILLET_REQUIRE_X=1 makes that a failure, as CI wants).
+
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kProgram = QStringLiteral(QUILLET_PROGRAM);
+const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
+constexpr QSize kScreenSize(1280, 1024);
+
+// Polls until `done` holds; the limit only keeps a broken program from hanging the test.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The X server, the window manager and this program's own connection to the server (for
+// the screenshots), shared by every test.
+class DesktopEnvironment : public ::testing::Environment
+{
+public:
+    static inline QString skipReason;
+    static inline QString display;
+
+    void SetUp() override
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || openbox.isEmpty() || xdotool.isEmpty()) {
+            skipReason = QStringLiteral("Xvfb, openbox or xdotool is not installed");
+            return;
+        }
+        // The server picks a free display itself and names it once it accepts clients.
+        server_ = std::make_unique<QProcess>();
+        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"),
+                              QStringLiteral("%1x%2x24").arg(kScreenSize.width()).arg(kScreenSize.height()),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray named;
+        if (server_->waitForStarted())
+            WaitUntil(
+                [&] {
+                    // No event loop runs yet: the process is read by waiting on it.
+                    server_->waitForReadyRead(100);
+                    named += server_->readAllStandardOutput();
+                    return named.contains('\n') || server_->state() != QProcess::Running;
+                },
+                std::chrono::seconds(20));
+        bool numbered = false;
+        const int number = named.trimmed().toInt(&numbered);
+        if (numbered && server_->state() == QProcess::Running)
+            display = QStringLiteral(":%1").arg(number);
+        if (display.isEmpty()) {
+            skipReason = QStringLiteral("no X server could be started");
+            return;
+        }
+        qputenv("DISPLAY", display.toLocal8Bit());
+        // The program's own windows and this test's connection both go through X.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        manager_ = std::make_unique<QProcess>();
+        manager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager_->start(openbox, {});
+        static int argc = 1;
+        static char name[] = "quillet_desktop_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QGuiApplication>(argc, argv);
+        // The window manager has taken the screen once it names an active window; a
+        // manager that never does still frames the windows, so the wait only delays.
+        WaitUntil([] { return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).has_value(); },
+                  std::chrono::seconds(3));
+    }
+
+    void TearDown() override
+    {
+        application_.reset();
+        for (auto* process : {manager_.get(), server_.get()}) {
+            if (process == nullptr)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    // Runs a helper to its end; its standard output, or none when it failed.
+    static std::optional<QString> Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+private:
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> manager_;
+    std::unique_ptr<QGuiApplication> application_;
+};
+
+const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+
+void Xdotool(const QStringList& arguments)
+{
+    DesktopEnvironment::Run(QStringLiteral("xdotool"), arguments);
+}
+
+// The visible top-level windows of a process with the program's title, newest last.
+QStringList WindowsOf(const QProcess& process)
+{
+    const std::optional<QString> found =
+        DesktopEnvironment::Run(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(process.processId()), QStringLiteral("--name"),
+                                 QStringLiteral("^Mirolo Quillet$")});
+    return found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+QImage Screenshot()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// What a screenshot shows of the program's window, found by its colours: the bounding
+// boxes of the label strip (its near-white fill) and of the edit fields (mid grey).
+struct WindowView
+{
+    QRect label;
+    QRect titleField;
+    QRect photographerField;
+    int photoPixels = 0; // coloured pixels on the label: the photo
+    int inkPixels = 0;   // dark pixels on the label: its texts
+};
+
+// The bounding box of the region of `colour` that holds the first such pixel from the top,
+// following neighbours of the same colour.
+QRect RegionFrom(const QImage& shot, QRgb colour, int fromY = 0)
+{
+    QPoint seed(-1, -1);
+    for (int y = fromY; y < shot.height() && seed.x() < 0; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == colour) {
+                seed = QPoint(x, y);
+                break;
+            }
+    if (seed.x() < 0)
+        return {};
+    QRect box;
+    QImage seen(shot.size(), QImage::Format_Mono);
+    seen.fill(0);
+    std::vector<QPoint> open{seed};
+    seen.setPixel(seed, 1);
+    while (!open.empty()) {
+        const QPoint p = open.back();
+        open.pop_back();
+        box |= QRect(p, QSize(1, 1));
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint next = p + step;
+            if (shot.rect().contains(next) && seen.pixelIndex(next) == 0 && shot.pixel(next) == colour) {
+                seen.setPixel(next, 1);
+                open.push_back(next);
+            }
+        }
+    }
+    return box;
+}
+
+WindowView ReadWindow(const QImage& shot)
+{
+    WindowView view;
+    // The label's near-white fill runs around its texts and its photo.
+    view.label = RegionFrom(shot, qRgb(252, 252, 252));
+    if (view.label.isEmpty())
+        return view;
+    for (int y = view.label.top(); y <= view.label.bottom(); ++y)
+        for (int x = view.label.left(); x <= view.label.right(); ++x) {
+            const QColor c = QColor::fromRgb(shot.pixel(x, y));
+            if (c.saturation() > 60 && c.value() > 40)
+                ++view.photoPixels;
+            else if (c.value() < 80)
+                ++view.inkPixels;
+        }
+    // Below the label, the mid-grey edit fields: the title field alone on the right, the
+    // lens box over the photographer's field on the left.
+    const QRgb field = qRgb(145, 145, 145);
+    QRect fields;
+    for (int y = view.label.bottom() + 1; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == field)
+                fields |= QRect(x, y, 1, 1);
+    const int middle = fields.center().x();
+    for (int y = fields.top(); y <= fields.bottom() && !fields.isEmpty(); ++y)
+        for (int x = fields.left(); x <= fields.right(); ++x)
+            if (shot.pixel(x, y) == field) {
+                if (x > middle)
+                    view.titleField |= QRect(x, y, 1, 1);
+                else if (y > fields.center().y())
+                    view.photographerField |= QRect(x, y, 1, 1);
+            }
+    return view;
+}
+
+// One program started on a profile of a temporary folder.
+class RealWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!DesktopEnvironment::skipReason.isEmpty()) {
+            if (qEnvironmentVariableIntValue("QUILLET_REQUIRE_X") == 1)
+                FAIL() << DesktopEnvironment::skipReason.toStdString();
+            GTEST_SKIP() << DesktopEnvironment::skipReason.toStdString();
+        }
+        ASSERT_TRUE(QFile::exists(kSamplePhoto)) << "the build makes the sample photo";
+        ASSERT_TRUE(dir.isValid());
+        profile = dir.filePath(QStringLiteral("quillet.ini"));
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QProcess& Start(const QStringList& photo = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        // Each test has a single-instance key of its own, so no test meets another's window.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process->setProcessEnvironment(environment);
+        process->start(kProgram, QStringList{QStringLiteral("--settings"), profile} + photo);
+        EXPECT_TRUE(process->waitForStarted());
+        processes.push_back(std::move(process));
+        return *processes.back();
+    }
+
+    // Waits for the main window of `process` (the larger one when a message box shows too)
+    // and for `count` windows of it in all.
+    QString WaitForWindows(const QProcess& process, int count = 1)
+    {
+        QStringList windows;
+        WaitUntil([&] {
+            windows = WindowsOf(process);
+            return windows.size() >= count;
+        });
+        return windows.isEmpty() ? QString() : windows.front();
+    }
+
+    bool WaitForExit(QProcess& process, int& exitCode)
+    {
+        if (!WaitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
+            return false;
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return true;
+    }
+
+    // Waits until the screen shows what `ready` wants, and returns what it read.
+    WindowView WaitForView(const std::function<bool(const WindowView&)>& ready)
+    {
+        WindowView view;
+        WaitUntil([&] {
+            view = ReadWindow(Screenshot());
+            return ready(view);
+        });
+        return view;
+    }
+
+    // Closes the program's window with the menu, as a user at the keyboard would.
+    void CloseWithTheMenu(const QString& window)
+    {
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+f")});
+        QThread::msleep(300);
+        Xdotool({QStringLiteral("key"), QStringLiteral("x")});
+    }
+
+    // Clicks at a point of the screen and gives the window a moment to take the focus.
+    void ClickAt(QPoint point)
+    {
+        Xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+        Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QThread::msleep(300);
+    }
+
+    AppSettings Written() const
+    {
+        AppSettings settings;
+        LoadSettings(settings, profile);
+        return settings;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    QString profile;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+bool ShowsPhoto(const WindowView& view)
+{
+    return !view.label.isEmpty() && view.photoPixels > 500;
+}
+
+TEST_F(RealWindowTest, opensThePhotoCommitsWithEnterAndWritesTheProfile)
+{
+    QProcess& program = Start({kSamplePhoto});
+    // First run: the printer notice over the window, closed with Enter.
+    const QString window = WaitForWindows(program, 2);
+    ASSERT_FALSE(window.isEmpty()) << "the window and the first-run notice appear";
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program).size() == 1; })) << "Enter closes the notice";
+
+    const WindowView loaded = WaitForView(ShowsPhoto);
+    ASSERT_TRUE(ShowsPhoto(loaded)) << "the label with the photo appears";
+    ASSERT_FALSE(loaded.titleField.isEmpty());
+    ASSERT_FALSE(loaded.photographerField.isEmpty());
+
+    ClickAt(loaded.titleField.center());
+    Xdotool({QStringLiteral("type"), QStringLiteral("Sunset over the hills")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const WindowView titled = WaitForView([&](const WindowView& v) { return v.inkPixels > loaded.inkPixels + 50; });
+    EXPECT_GT(titled.inkPixels, loaded.inkPixels + 50) << "the committed title shows on the label";
+    EXPECT_GT(titled.label.width(), loaded.label.width()) << "the longer title makes the label longer";
+
+    // The photographer replaced and committed with Enter becomes the remembered name.
+    ClickAt(loaded.photographerField.center());
+    Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    Xdotool({QStringLiteral("type"), QStringLiteral("Hanako")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QThread::msleep(300);
+
+    CloseWithTheMenu(window);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(program, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the profile is written at exit";
+    EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xFE", 2));
+    const AppSettings written = Written();
+    EXPECT_EQ(written.photographerName, QStringLiteral("Hanako"));
+    EXPECT_GE(written.windowLeft, 0);
+    EXPECT_GE(written.windowTop, 0);
+}
+
+TEST_F(RealWindowTest, startAndCloseCyclesLeaveThePositionUnchanged)
+{
+    AppSettings settings;
+    LoadSettings(settings, profile);
+    settings.windowLeft = 200;
+    settings.windowTop = 300;
+    ASSERT_TRUE(SaveSettings(settings, profile));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        QProcess& program = Start();
+        const QString window = WaitForWindows(program);
+        ASSERT_FALSE(window.isEmpty());
+        QThread::msleep(300);
+        CloseWithTheMenu(window);
+        int exitCode = -1;
+        ASSERT_TRUE(WaitForExit(program, exitCode));
+        EXPECT_EQ(exitCode, 0);
+        const AppSettings written = Written();
+        EXPECT_EQ(QPoint(written.windowLeft, written.windowTop), QPoint(200, 300));
+    }
+}
+
+TEST_F(RealWindowTest, openWithWhileItRunsLoadsThePhotoInTheRunningWindow)
+{
+    AppSettings settings;
+    LoadSettings(settings, profile);
+    ASSERT_TRUE(SaveSettings(settings, profile));
+    QProcess& running = Start();
+    const QString window = WaitForWindows(running);
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_FALSE(ShowsPhoto(ReadWindow(Screenshot())));
+    const QDateTime before = QFileInfo(profile).lastModified();
+
+    QProcess& second = Start({kSamplePhoto});
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(second, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(ShowsPhoto(WaitForView(ShowsPhoto))) << "the running window opened the photo";
+    EXPECT_EQ(WindowsOf(running).size(), 1) << "no second window";
+    EXPECT_EQ(QFileInfo(profile).lastModified(), before) << "the second start writes nothing";
+
+    CloseWithTheMenu(window);
+    ASSERT_TRUE(WaitForExit(running, exitCode));
+    EXPECT_EQ(exitCode, 0);
+}
+
+// A photo that takes the loader seconds: a large progressive JPEG.
+QString WriteLargeProgressivePhoto(const QString& path)
+{
+    QImage image(12000, 8000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 12000, 8000);
+    gradient.setColorAt(0, QColor(40, 90, 200));
+    gradient.setColorAt(1, QColor(60, 160, 60));
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 400; ++i)
+        painter.fillRect(QRect((i * 7919) % 12000, (i * 104729) % 8000, 300, 200), QColor::fromHsv(i % 360, 200, 220));
+    painter.end();
+    QImageWriter writer(path, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    return writer.write(image) ? path : QString();
+}
+
+TEST_F(RealWindowTest, aStartRightAfterClosingDuringALongLoadOpensItsWindow)
+{
+    const QString large = WriteLargeProgressivePhoto(dir.filePath(QStringLiteral("large.jpg")));
+    ASSERT_FALSE(large.isEmpty()) << "the large photo could not be written";
+    AppSettings settings;
+    LoadSettings(settings, profile);
+    ASSERT_TRUE(SaveSettings(settings, profile));
+
+    QProcess& closing = Start({large});
+    const QString window = WaitForWindows(closing);
+    ASSERT_FALSE(window.isEmpty());
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(closing).isEmpty(); }));
+
+    QProcess& next = Start();
+    const QString nextWindow = WaitForWindows(next);
+    EXPECT_FALSE(nextWindow.isEmpty()) << "the start right after the close shows its own window";
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(closing, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    if (!nextWindow.isEmpty()) {
+        CloseWithTheMenu(nextWindow);
+        ASSERT_TRUE(WaitForExit(next, exitCode));
+        EXPECT_EQ(exitCode, 0);
+    }
+}
+
+} // namespace
