@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
@@ -55,6 +57,17 @@ double PageLengthMm(const LabelPrintJob& job)
     return PaperLengthTenthsOfMm(job.labelLength) / 10.0;
 }
 
+// A printer that writes the PDF file at `path`, on tape 18 mm wide, as a new printer
+// starts: with the toolkit's margins.
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    SetPaperWidth(*printer, 180);
+    return printer;
+}
+
 struct PrintedLabel
 {
     LabelTexts texts;
@@ -87,14 +100,11 @@ TEST(PrintedPage, isDrawnFromThePapersCornerWhateverMarginsThePrinterStartedWith
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("label.pdf"));
-    // A printer as the window makes it: the toolkit's 10-point margins, not the whole page.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    SetPaperWidth(printer, 180);
+    // A printer as the window made it: the toolkit's 10-point margins, not the whole page.
+    const std::unique_ptr<QPrinter> printer = PdfPrinter(path);
     PrintedLabel label;
     label.texts.labelTitle = QStringLiteral("Corner");
-    ASSERT_TRUE(label.PrintOn(printer, QStringLiteral("corner")).printed);
+    ASSERT_TRUE(label.PrintOn(*printer, QStringLiteral("corner")).printed);
     ExpectPhotoInPlace(PrintedJobs::RasterisePdf(path, kDotsPerInch), label.job);
 }
 
@@ -104,13 +114,10 @@ TEST(PrintedPage, pdfPageIsExactlyAsLongAsThePaperLength)
     for (const char* title : {"", "Harbour", "A title long enough for a longer label", "W"}) {
         SCOPED_TRACE(title);
         const QString path = dir.filePath(QStringLiteral("label.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        SetPaperWidth(printer, 180);
+        const std::unique_ptr<QPrinter> printer = PdfPrinter(path);
         PrintedLabel label;
         label.texts.labelTitle = QString::fromLatin1(title);
-        ASSERT_TRUE(label.PrintOn(printer, QStringLiteral("exact")).printed);
+        ASSERT_TRUE(label.PrintOn(*printer, QStringLiteral("exact")).printed);
         const std::optional<QSizeF> points = PrintedJobs::PdfPageSizePoints(path);
         ASSERT_TRUE(points);
         EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), PageLengthMm(label.job), 0.001);
@@ -122,12 +129,9 @@ TEST(PdfPageSizes, refusesPagesItDidNotWriteAndLeavesTheFileAlone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("label.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    SetPaperWidth(printer, 180);
+    const std::unique_ptr<QPrinter> printer = PdfPrinter(path);
     PrintedLabel label;
-    ASSERT_TRUE(label.PrintOn(printer, QStringLiteral("refused")).printed);
+    ASSERT_TRUE(label.PrintOn(*printer, QStringLiteral("refused")).printed);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
