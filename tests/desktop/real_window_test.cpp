@@ -1,10 +1,11 @@
 // The program run as a user runs it: its own process on a real X server with a window
 // manager, driven by key and mouse events, seen through screenshots, and judged by the
 // profile it writes. The X server and the window manager are started here; without an X
-// server the tests skip (QUILLET_REQUIRE_X=1 makes that a failure, as CI wants).
+// server the tests skip, except in CI, where that is a failure.
 
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
+#include "support/VirtualXServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,6 @@ namespace {
 
 const QString kProgram = QStringLiteral(QUILLET_PROGRAM);
 const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
-constexpr QSize kScreenSize(1280, 1024);
 
 // Polls until `done` holds; the limit only keeps a broken program from hanging the test.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
@@ -55,36 +55,16 @@ public:
 
     void SetUp() override
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (xvfb.isEmpty() || openbox.isEmpty() || xdotool.isEmpty()) {
-            skipReason = QStringLiteral("Xvfb, openbox or xdotool is not installed");
+        if (openbox.isEmpty() || xdotool.isEmpty()) {
+            skipReason = QStringLiteral("openbox or xdotool is not installed");
             return;
         }
-        // The server picks a free display itself and names it once it accepts clients.
-        server_ = std::make_unique<QProcess>();
-        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"),
-                              QStringLiteral("%1x%2x24").arg(kScreenSize.width()).arg(kScreenSize.height()),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray named;
-        if (server_->waitForStarted())
-            WaitUntil(
-                [&] {
-                    // No event loop runs yet: the process is read by waiting on it.
-                    server_->waitForReadyRead(100);
-                    named += server_->readAllStandardOutput();
-                    return named.contains('\n') || server_->state() != QProcess::Running;
-                },
-                std::chrono::seconds(20));
-        bool numbered = false;
-        const int number = named.trimmed().toInt(&numbered);
-        if (numbered && server_->state() == QProcess::Running)
-            display = QStringLiteral(":%1").arg(number);
+        server_ = std::make_unique<VirtualXServer>();
+        display = server_->Display();
         if (display.isEmpty()) {
-            skipReason = QStringLiteral("no X server could be started");
+            skipReason = QStringLiteral("no X server could be started: ") + server_->Problem();
             return;
         }
         qputenv("DISPLAY", display.toLocal8Bit());
@@ -106,15 +86,14 @@ public:
     void TearDown() override
     {
         application_.reset();
-        for (auto* process : {manager_.get(), server_.get()}) {
-            if (process == nullptr)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished();
+        if (manager_) {
+            manager_->terminate();
+            if (!manager_->waitForFinished(5000)) {
+                manager_->kill();
+                manager_->waitForFinished();
             }
         }
+        server_.reset();
     }
 
     // Runs a helper to its end; its standard output, or none when it failed.
@@ -128,7 +107,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<VirtualXServer> server_;
     std::unique_ptr<QProcess> manager_;
     std::unique_ptr<QGuiApplication> application_;
 };
@@ -243,7 +222,9 @@ protected:
     void SetUp() override
     {
         if (!DesktopEnvironment::skipReason.isEmpty()) {
-            if (qEnvironmentVariableIntValue("QUILLET_REQUIRE_X") == 1)
+            // In CI the server and its helpers are installed: a skip would hide a test that
+            // never ran.
+            if (qEnvironmentVariableIsSet("CI"))
                 FAIL() << DesktopEnvironment::skipReason.toStdString();
             GTEST_SKIP() << DesktopEnvironment::skipReason.toStdString();
         }
