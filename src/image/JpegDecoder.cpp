@@ -1,8 +1,7 @@
 #include "image/JpegDecoder.h"
 
+#include "image/JpegDcScan.h"
 #include "image/MemoryGuard.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -79,159 +78,6 @@ void WatchJpegScans(j_common_ptr cinfo)
         Abandon(cinfo, E_FAIL, "Too many scans in the JPEG stream.");
 }
 
-// Adobe's files store the samples inverted (255 means no ink); red comes from cyan, green
-// from magenta, blue from yellow.
-void ConvertInvertedCmykRow(const JSAMPLE* in, std::uint8_t* out, JDIMENSION width)
-{
-    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 4) {
-        const float k = 255.0f - static_cast<float>(in[3]);
-        for (int c = 0; c < 3; ++c) {
-            const float s = static_cast<float>(in[c]);
-            float v = std::trunc((255.0f - s) / 255.0f * (255.0f - k) + k);
-            v = std::clamp(v, 0.0f, 255.0f);
-            out[2 - c] = static_cast<std::uint8_t>(255.0f - v);
-        }
-        out[3] = 255;
-    }
-}
-
-// The whole stream read from its first byte, in pieces, without disturbing the library's
-// own reading of it.
-class StreamBytes
-{
-public:
-    explicit StreamBytes(const JpegSource& source) : source_(source) {}
-
-    // The next byte, or -1 at the end of the stream.
-    int Next()
-    {
-        if (at_ == filled_ && !Refill())
-            return -1;
-        return buffer_[at_++];
-    }
-
-    // Moves past `count` bytes; false when the stream ends first.
-    bool Skip(std::uint64_t count)
-    {
-        while (count > 0) {
-            if (at_ == filled_ && !Refill())
-                return false;
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, filled_ - at_));
-            at_ += n;
-            count -= n;
-        }
-        return true;
-    }
-
-    // Moves to the next 0xFF byte and past it; false when the stream ends first.
-    bool SkipPastFF()
-    {
-        for (;;) {
-            if (at_ == filled_ && !Refill())
-                return false;
-            const void* hit = std::memchr(buffer_ + at_, 0xFF, filled_ - at_);
-            if (hit) {
-                at_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer_) + 1;
-                return true;
-            }
-            at_ = filled_;
-        }
-    }
-
-private:
-    bool Refill()
-    {
-        at_ = 0;
-        filled_ = 0;
-        if (!source_.file) {
-            if (offset_ >= source_.size)
-                return false;
-            filled_ = std::min(sizeof buffer_, source_.size - static_cast<std::size_t>(offset_));
-            std::memcpy(buffer_, source_.data + offset_, filled_);
-        } else {
-            const ssize_t got = ::pread(::fileno(source_.file), buffer_, sizeof buffer_, static_cast<off_t>(offset_));
-            if (got <= 0)
-                return false;
-            filled_ = static_cast<std::size_t>(got);
-        }
-        offset_ += filled_;
-        return true;
-    }
-
-    const JpegSource& source_;
-    std::uint64_t offset_ = 0;
-    std::uint8_t buffer_[65536];
-    std::size_t at_ = 0;
-    std::size_t filled_ = 0;
-};
-
-enum class StreamShape { Whole, EndsInScan, CutShort, TooManyScans };
-
-// Walks the markers of the whole stream and steps over the compressed data of every scan
-// without decoding it. A progressive photo is decoded only as far as its thumbnail needs,
-// so the scans after that are judged this way: a stream cut inside a marker segment is
-// refused as a fully decoded one would be, and so is one with too many scans. The stream
-// may end between two segments. Whether a stream that ends inside a scan's data lacks only
-// its end marker or was cut short only decoding that scan can tell.
-StreamShape WalkJpegStream(const JpegSource& source)
-{
-    StreamBytes bytes(source);
-    if (bytes.Next() != 0xFF || bytes.Next() != 0xD8)
-        return StreamShape::CutShort;
-    int scans = 0;
-    int code = -1; // a marker already found by the scan before
-    for (;;) {
-        if (code < 0) {
-            int c = bytes.Next();
-            if (c < 0)
-                return StreamShape::Whole;
-            // Anything between segments but fill bytes and markers is damage the library
-            // would step over; only the markers matter here.
-            while (c != 0xFF) {
-                if ((c = bytes.Next()) < 0)
-                    return StreamShape::Whole;
-            }
-            while (c == 0xFF) {
-                if ((c = bytes.Next()) < 0)
-                    return StreamShape::CutShort;
-            }
-            code = c;
-        }
-        const int marker = code;
-        code = -1;
-        if (marker == 0xD9)
-            return StreamShape::Whole;
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        const int high = bytes.Next();
-        const int low = bytes.Next();
-        if (low < 0)
-            return StreamShape::CutShort;
-        const int length = (high << 8) | low;
-        if (length < 2 || !bytes.Skip(static_cast<std::uint64_t>(length - 2)))
-            return StreamShape::CutShort;
-        if (marker != 0xDA)
-            continue;
-        if (++scans > kMaxJpegScans)
-            return StreamShape::TooManyScans;
-        // The compressed data runs up to the next marker that is neither a stuffed zero nor
-        // a restart marker.
-        for (;;) {
-            if (!bytes.SkipPastFF())
-                return StreamShape::EndsInScan;
-            int c = bytes.Next();
-            while (c == 0xFF)
-                c = bytes.Next();
-            if (c < 0)
-                return StreamShape::EndsInScan;
-            if (c != 0x00 && !(c >= 0xD0 && c <= 0xD7)) {
-                code = c;
-                break;
-            }
-        }
-    }
-}
-
 // True once every component has its DC coefficient from some scan: at one eighth of the
 // size each decoded pixel is the mean of its 8 × 8 block, which is what the DC coefficient
 // holds, so the later scans could not change the thumbnail by more than their first
@@ -243,6 +89,17 @@ bool EveryDcKnown(const jpeg_decompress_struct& cinfo)
             return false;
     }
     return true;
+}
+
+// Our own reader runs in a frame of its own: it holds objects with destructors, and no
+// library call that could jump out is made while they live.
+JpegDcOutcome DecodeDcScansOutsideTheLibrary(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink,
+    JpegErrorManager& manager)
+{
+    std::string message;
+    const JpegDcOutcome outcome = DecodeJpegDcScans(source, frame, sink, manager.result, message);
+    std::snprintf(manager.message, sizeof manager.message, "%s", message.c_str());
+    return outcome;
 }
 
 // The frame that calls setjmp. Everything here is a C structure or a plain value that is
@@ -303,19 +160,32 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
     cinfo.scale_denom = ChooseJpegScaleDenominator(cinfo.image_width, cinfo.image_height, usefulWidth, usefulHeight);
 
     // At one eighth a progressive photo is read only up to the scans that give every
-    // block's mean; the rest of the stream is checked for its shape, not decoded.
+    // block's mean, by our own reader of those scans where it knows the layout (no
+    // coefficient buffer for the whole image), otherwise by the library; the rest of the
+    // stream is checked for its shape, not decoded.
     bool dcOnly = cinfo.progressive_mode && cinfo.scale_denom == 8;
     if (dcOnly) {
-        switch (WalkJpegStream(source)) {
-        case StreamShape::Whole:
+        jpeg_calc_output_dimensions(&cinfo);
+        JpegDcFrame frame;
+        frame.colour = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JpegDcColour::Gray
+            : cinfo.jpeg_color_space == JCS_YCbCr             ? JpegDcColour::YCbCr
+            : cinfo.jpeg_color_space == JCS_RGB               ? JpegDcColour::Rgb
+            : cinfo.jpeg_color_space == JCS_CMYK              ? JpegDcColour::Cmyk
+                                                              : JpegDcColour::Ycck;
+        frame.photoWidth = cinfo.image_width;
+        frame.photoHeight = cinfo.image_height;
+        frame.rowWidth = cinfo.output_width;
+        frame.rowCount = cinfo.output_height;
+        switch (DecodeDcScansOutsideTheLibrary(source, frame, sink, manager)) {
+        case JpegDcOutcome::Decoded:
+        case JpegDcOutcome::Failed:
+            jpeg_destroy_decompress(&cinfo);
+            return manager.result;
+        case JpegDcOutcome::UseLibrary:
             break;
-        case StreamShape::EndsInScan:
+        case JpegDcOutcome::DecodeFully:
             dcOnly = false;
             break;
-        case StreamShape::CutShort:
-            Abandon(common, E_FAIL, "The JPEG stream is cut short.");
-        case StreamShape::TooManyScans:
-            Abandon(common, E_FAIL, "Too many scans in the JPEG stream.");
         }
     }
     if (dcOnly) {

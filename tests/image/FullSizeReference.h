@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <tiffio.h>
 
@@ -111,9 +112,11 @@ struct JpegError
     std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
-// The library's defaults throughout (no scaling, its own output colour space), every row
-// converted into a full-size buffer.
-inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels)
+// The library's defaults throughout (its own output colour space), every row converted into
+// one buffer: at full size, or with `blockMeans` at one eighth from only the scans that give
+// every block its DC coefficient (progressive streams only), the library holding the whole progressive stream's
+// coefficients as it does.
+inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels, bool blockMeans)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -121,6 +124,14 @@ inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, De
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = LeaveOnError;
     error.pub.output_message = [](j_common_ptr) {};
+    // Read as the decoder reads block means: with its one rule on top of the library's,
+    // that compressed data ending before the image does is damage, not gray.
+    if (blockMeans) {
+        error.pub.emit_message = [](j_common_ptr common, int level) {
+            if (level < 0 && common->err->msg_code == JWRN_HIT_MARKER)
+                LeaveOnError(common);
+        };
+    }
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return E_FAIL;
@@ -128,7 +139,34 @@ inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, De
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (blockMeans && !cinfo.progressive_mode) {
+        jpeg_destroy_decompress(&cinfo);
+        return E_FAIL;
+    }
+    if (blockMeans) {
+        cinfo.scale_denom = 8;
+        cinfo.buffered_image = TRUE;
+        cinfo.do_block_smoothing = FALSE;
+    }
     jpeg_start_decompress(&cinfo);
+    const auto everyDcKnown = [&cinfo] {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            if (cinfo.coef_bits[c][0] < 0)
+                return false;
+        }
+        return true;
+    };
+    for (int status = JPEG_SUSPENDED; blockMeans;) {
+        status = jpeg_consume_input(&cinfo);
+        if (status == JPEG_REACHED_EOI || (status == JPEG_SCAN_COMPLETED && everyDcKnown())) {
+            jpeg_start_output(&cinfo, cinfo.input_scan_number);
+            break;
+        }
+        if (status == JPEG_SUSPENDED) {
+            jpeg_destroy_decompress(&cinfo);
+            return E_FAIL;
+        }
+    }
     const int components = cinfo.out_color_components;
     if (!(components == 1 || components == 3 || (components == 4 && cinfo.out_color_space == JCS_CMYK))
         || AllocateDecodedPixels(pixels, cinfo.output_width, cinfo.output_height, false) != S_OK) {
@@ -158,9 +196,15 @@ inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, De
             out[3] = 255;
         }
     }
-    jpeg_finish_decompress(&cinfo);
+    if (!blockMeans)
+        jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return S_OK;
+}
+
+inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels)
+{
+    return DecodeJpegWithTheLibrary(data, size, pixels, false);
 }
 
 // The library's whole-image RGBA read, rows as stored, red and blue exchanged.

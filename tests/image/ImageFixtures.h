@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -32,6 +33,13 @@ struct JpegLayout
     int quality = 100;
     // Interleaved samples, width × height × components; empty for a flat mid gray.
     Bytes samples;
+    // The colour layout stored when it is not the library's default for `space` (YCCK).
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+    // Sampling factors (horizontal, vertical) per stored component; empty for none.
+    std::vector<std::pair<int, int>> sampling;
+    // A scan script of our own for a progressive stream; empty for the library's.
+    std::vector<jpeg_scan_info> scans;
+    unsigned restartInterval = 0; // in MCUs
 };
 
 inline Bytes WriteJpeg(const JpegLayout& layout)
@@ -49,11 +57,21 @@ inline Bytes WriteJpeg(const JpegLayout& layout)
     cinfo.in_color_space = layout.space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&cinfo, layout.stored);
     if (layout.progressive)
         jpeg_simple_progression(&cinfo);
-    // No chroma subsampling, so that colours survive exactly enough to compare.
-    for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (!layout.scans.empty()) {
+        cinfo.scan_info = layout.scans.data();
+        cinfo.num_scans = static_cast<int>(layout.scans.size());
+    }
+    cinfo.restart_interval = layout.restartInterval;
+    // No chroma subsampling unless asked, so that colours survive exactly enough to compare.
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const auto factors = static_cast<std::size_t>(c) < layout.sampling.size() ? layout.sampling[static_cast<std::size_t>(c)] : std::pair{1, 1};
+        cinfo.comp_info[c].h_samp_factor = factors.first;
+        cinfo.comp_info[c].v_samp_factor = factors.second;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = static_cast<std::size_t>(layout.width * layout.components);
     Bytes row(stride, 128);

@@ -1,0 +1,45 @@
+#pragma once
+// The block means of a progressive JPEG read straight from its first DC scans. At one eighth
+// of the size each decoded pixel is the mean of its 8 × 8 block, which is what the DC
+// coefficient holds; the library could give the same pixels only after allocating a
+// coefficient buffer for the whole image, as it does for every progressive stream. Here
+// the DC scans are decoded side by side, one row of blocks at a time, so what is held is a
+// few rows of blocks whatever the photo's size.
+
+#include "image/JpegDecoder.h"
+
+#include <cstdint>
+#include <string>
+
+// What the library calls the stream's colour layout, as far as the block means need it.
+enum class JpegDcColour { Gray, YCbCr, Rgb, Cmyk, Ycck };
+
+// The facts the library has read from the header and the row layout it would give.
+struct JpegDcFrame
+{
+    JpegDcColour colour = JpegDcColour::YCbCr;
+    std::uint32_t photoWidth = 0;
+    std::uint32_t photoHeight = 0;
+    std::uint32_t rowWidth = 0;  // the library's output width at one eighth
+    std::uint32_t rowCount = 0;  // and its output height
+};
+
+enum class JpegDcOutcome {
+    Decoded,       // the rows went to the sink; `result` says how it ended
+    Failed,        // the stream is refused as the library would refuse it; `result` and the message say why
+    UseLibrary,    // a layout this reader leaves to the library's own reading of the DC scans
+    DecodeFully,   // the stream ends inside a scan: only a full decode can tell whether it is whole
+};
+
+// Checks the shape of the whole stream (a stream cut inside a marker segment or holding
+// too many scans is refused, as a fully decoded one would be), then decodes the DC scans
+// into `sink` as rows of four bytes a pixel: blue, green, red and 255 for gray, YCbCr and
+// RGB streams; red, green and blue from Adobe's inverted CMYK for CMYK and YCCK streams.
+// The pixels are those the library gives at one eighth from the same scans, and compressed
+// data the library would refuse is refused here too. `result` is S_OK, E_FAIL, E_OUTOFMEMORY
+// or what the sink's Begin returned.
+JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink,
+    HRESULT& result, std::string& message);
+
+// The pixels of Adobe's inverted CMYK (255 means no ink) as blue, green, red and 255.
+void ConvertInvertedCmykRow(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width);
