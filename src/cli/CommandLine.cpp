@@ -27,6 +27,10 @@ bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& va
     if (maxPositional < 0)
         maxPositional = minPositional;
     options = {};
+    const auto isOption = [&valueOptions](const QString& argument) {
+        return argument.startsWith(u"--") &&
+               (argument.mid(2) == u"settings" || valueOptions.contains(argument.mid(2)));
+    };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -35,17 +39,19 @@ bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& va
             continue;
         }
         if (!optionsEnded && argument.startsWith(u"--")) {
-            const QString name = argument.mid(2);
-            if (name != u"settings" && !valueOptions.contains(name)) {
+            if (!isOption(argument)) {
                 err << "quillet: unknown option " << argument << Qt::endl;
                 PrintUsage(err);
                 return false;
             }
-            if (i + 1 >= arguments.size()) {
+            // An option's name where its value should be is a value forgotten: taken as the
+            // value, the next option's own value would become a photo.
+            if (i + 1 >= arguments.size() || isOption(arguments[i + 1])) {
                 err << "quillet: " << argument << " needs a value" << Qt::endl;
                 PrintUsage(err);
                 return false;
             }
+            const QString name = argument.mid(2);
             const QString& value = arguments[++i];
             if (name == u"settings")
                 options.settingsPath = value;
@@ -69,8 +75,8 @@ void PrintUsage(QTextStream& err)
            "       quillet --info PHOTO... [--settings FILE]\n"
            "       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n"
            "               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n"
-           "       quillet --print PHOTO [--printer NAME] [--copies N] [--title T] [--author A]\n"
-           "               [--lens NAME] [--settings FILE]\n"
+           "       quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N]\n"
+           "               [--title T] [--author A] [--lens NAME] [--settings FILE]\n"
            "       quillet --help | --version"
         << Qt::endl;
 }
@@ -111,11 +117,15 @@ void PrintHelp(QTextStream& out)
            "                      A photo that cannot be used is said and left out; a file\n"
            "                      is written whole or not at all, and none when no label\n"
            "                      could be made.\n"
-           "  --print PHOTO       Prints the label on the default printer, or the queue\n"
+           "  --print PHOTO...    Prints the labels on the default printer, or the queue\n"
            "                      --printer NAME names, as the window's first print does,\n"
-           "                      --copies N times (1 to 999), and prints one JSON line:\n"
-           "                        {\"printer\", \"jobId\", \"photo\", \"copies\",\n"
+           "                      --copies N times (1 to 999): one job, a page per label\n"
+           "                      in order, each as long as its label, nothing between\n"
+           "                      them. Prints one JSON line per label:\n"
+           "                        {\"printer\", \"jobId\", \"photo\", \"page\", \"copies\",\n"
            "                         \"labelLength\"}\n"
+           "                      A photo that cannot be used is said and left out; with\n"
+           "                      none usable nothing is sent.\n"
            "                      Paper that is not 18 mm tape, or a printer that does not\n"
            "                      print the whole 18 mm, is said on standard error. Without\n"
            "                      the queue or a print scheduler nothing is sent.\n"
@@ -225,7 +235,11 @@ const CommandMode kCommandModes[] = {
          return RunExportCommand(arguments, out, err, ::isatty(STDERR_FILENO) == 1);
      },
      true},
-    {u"--print", RunPrintCommand, true},
+    {u"--print",
+     [](const QStringList& arguments, QTextStream& out, QTextStream& err) {
+         return RunPrintCommand(arguments, out, err, ::isatty(STDERR_FILENO) == 1);
+     },
+     true},
 };
 
 bool HasDisplay()

@@ -22,8 +22,9 @@ inline constexpr int kAnyNumber = std::numeric_limits<int>::max();
 
 // Reads "--name VALUE" options ("--settings" always, plus the names in valueOptions)
 // and minPositional to maxPositional other arguments (exactly minPositional when no
-// maximum is given), in any order; "--" ends the options. On a wrong invocation prints
-// the reason and the usage to err and returns false.
+// maximum is given), in any order; "--" ends the options. An option followed by another
+// of these options instead of its value is a wrong invocation. On a wrong invocation
+// prints the reason and the usage to err and returns false.
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
                              CommandLineOptions& options, QTextStream& err, int maxPositional = -1);
 

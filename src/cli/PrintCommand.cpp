@@ -11,11 +11,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <vector>
+
 namespace {
 
 const QString kPrinter = QStringLiteral("printer");
 const QString kCopies = QStringLiteral("copies");
-const QString kSeries = QStringLiteral("series");
 constexpr int kMaxCopies = 999;
 
 bool ParseCopies(const QString& text, int& copies)
@@ -30,16 +31,11 @@ bool ParseCopies(const QString& text, int& copies)
 
 } // namespace
 
-int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, bool progress)
 {
     CommandLineOptions options;
-    if (!ParseCommandLineOptions(arguments, SeriesJobOptions() << kPrinter << kCopies, 1, options, err))
+    if (!ParseCommandLineOptions(arguments, SeriesJobOptions() << kPrinter << kCopies, 0, options, err, kAnyNumber))
         return kExitUsage;
-    if (options.values.contains(kSeries)) {
-        err << "quillet: --print takes one photo" << Qt::endl;
-        PrintUsage(err);
-        return kExitUsage;
-    }
     int copies = 1;
     if (options.values.contains(kCopies) && !ParseCopies(options.values.value(kCopies), copies)) {
         err << "quillet: --copies takes a number from 1 to " << kMaxCopies << Qt::endl;
@@ -71,19 +67,27 @@ int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     PresetFirstPrint(printer, printCount);
     printer.setCopyCount(copies);
 
-    LabelPrintSpool spool(printer);
-    LabelPrintJob page;
-    QString photoPath;
+    // Every label is a page of the one job; what each report line says of its label is
+    // kept until the queue has given the job its number.
+    LabelPrintSpool spool(printer, job.source.items.size());
+    struct PrintedPage
+    {
+        QString photo;
+        std::int32_t labelLength;
+    };
+    std::vector<PrintedPage> pages;
     const SeriesRunResult result = RunSeriesJob(
         job, kCommandLinePixelsPerInch,
         [&](std::size_t, const SeriesLabel& label) {
-            photoPath = label.photoPath;
-            if (spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page))
+            LabelPrintJob page;
+            if (spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page)) {
+                pages.push_back({label.photoPath, page.labelLength});
                 return true;
+            }
             err << "quillet: " << label.photoPath << ": the label could not be drawn" << Qt::endl;
             return false;
         },
-        false, err);
+        progress, err);
     if (result.drawn == 0 || result.drawFailed)
         return kExitUnusable;
 
@@ -94,12 +98,16 @@ int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         err << "quillet: printing on " << queue.printerName() << " failed: " << printed.error << Qt::endl;
         return kExitUnusable;
     }
-    JsonObjectText report;
-    report.Add(QStringLiteral("printer"), queue.printerName())
-        .Add(QStringLiteral("jobId"), static_cast<std::int64_t>(printed.jobId))
-        .Add(QStringLiteral("photo"), photoPath)
-        .Add(QStringLiteral("copies"), static_cast<std::int64_t>(copies))
-        .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(page.labelLength));
-    out << report.Text() << Qt::endl;
+    std::int64_t number = 0;
+    for (const PrintedPage& page : pages) {
+        JsonObjectText report;
+        report.Add(QStringLiteral("printer"), queue.printerName())
+            .Add(QStringLiteral("jobId"), static_cast<std::int64_t>(printed.jobId))
+            .Add(QStringLiteral("photo"), page.photo)
+            .Add(QStringLiteral("page"), ++number)
+            .Add(QStringLiteral("copies"), static_cast<std::int64_t>(copies))
+            .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(page.labelLength));
+        out << report.Text() << Qt::endl;
+    }
     return SeriesExitStatus(job, result);
 }

@@ -75,7 +75,7 @@ bool OnPrint(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, c
     return true;
 }
 
-LabelPrintSpool::LabelPrintSpool(QPrinter& printer) : printer_(printer) {}
+LabelPrintSpool::LabelPrintSpool(QPrinter& printer, std::size_t labels) : printer_(printer), labels_(labels) {}
 
 LabelPrintSpool::~LabelPrintSpool()
 {
@@ -83,6 +83,9 @@ LabelPrintSpool::~LabelPrintSpool()
         painter_->end();
     if (spoolDir_)
         printer_.setOutputFileName(QString());
+    // The printer is the run's: its next job starts from the orientation the user chose.
+    if (turnPages_)
+        SetLandscape(printer_);
 }
 
 bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job)
@@ -100,11 +103,14 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
         // Not ".pdf": that name would turn the printer into a plain PDF writer and lose
         // the queue it was set up for.
         printer_.setOutputFileName(spoolDir_->filePath(QStringLiteral("label.spool")));
+        turnPages_ = labels_ > 1 && printer_.pageLayout().orientation() == QPageLayout::Landscape;
     }
     if (!OnBeginPrinting(printer_, label.texts, label.photo, settings, job)) {
         failed_ = true;
         return false;
     }
+    if (turnPages_)
+        printer_.setPageOrientation(QPageLayout::Portrait);
     if (first) {
         outputPath_ = printer_.outputFileName();
         painter_ = std::make_unique<QPainter>();
@@ -119,7 +125,16 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
     // The size this page was asked for, as it lies on the page (landscape: length first).
     const QSizeF points = printer_.pageLayout().pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
     pagePoints_.push_back(printer_.pageLayout().orientation() == QPageLayout::Landscape ? points.transposed() : points);
-    if (!OnPrint(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job)) {
+    painter_->save();
+    if (turnPages_) {
+        // The landscape label's left edge along the portrait paper's foot, its top edge
+        // along the paper's left.
+        painter_->translate(0, printer_.pageLayout().fullRectPixels(printer_.resolution()).height());
+        painter_->rotate(-90.0);
+    }
+    const bool drawn = OnPrint(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job);
+    painter_->restore();
+    if (!drawn) {
         failed_ = true;
         return false;
     }
@@ -136,7 +151,8 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
     } else if (!WriteExactPageSizes(outputPath_, pagePoints_)) {
         outcome.error = QStringLiteral("the page could not be written");
     } else if (spoolDir_) {
-        outcome = SendToQueue(printer_, outputPath_, jobName);
+        outcome = SendToQueue(printer_, outputPath_, jobName,
+                              turnPages_ ? QueueHandOver::PagesAsDrawn : QueueHandOver::OnTheJobsPaper);
     } else {
         outcome.printed = true;
     }
@@ -157,7 +173,7 @@ PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& lab
                          const QString& jobName, LabelPrintJob& job)
 {
     printer.setDocName(jobName);
-    LabelPrintSpool spool(printer);
+    LabelPrintSpool spool(printer, labels.size());
     for (const LabelToPrint& label : labels)
         if (!spool.AddLabel(label, settings, job))
             break;

@@ -58,10 +58,16 @@ struct LabelToPrint
 // What is drawn goes first into a private spool file (or, for a printer that writes a
 // file, into that file) and reaches the queue only at Finish, so a job that fails on the
 // way sends nothing.
+//
+// The scheduler's own first step puts every page of a job on one paper size, that of the
+// job. A job of more than one label (`labels`, as many as will be added) therefore turns
+// its landscape pages onto the paper itself, as the scheduler would (a quarter turn
+// anticlockwise, the way printer descriptions turn landscape pages), and hands the pages
+// over as they are, so that each keeps its own length.
 class LabelPrintSpool
 {
 public:
-    explicit LabelPrintSpool(QPrinter& printer);
+    explicit LabelPrintSpool(QPrinter& printer, std::size_t labels = 1);
     ~LabelPrintSpool();
     LabelPrintSpool(const LabelPrintSpool&) = delete;
     LabelPrintSpool& operator=(const LabelPrintSpool&) = delete;
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<QTemporaryDir> spoolDir_;
     QString outputPath_;
     std::vector<QSizeF> pagePoints_;
+    std::size_t labels_ = 1;
+    bool turnPages_ = false; // the pages are drawn turned onto portrait paper
     bool failed_ = false;
 };
 

@@ -77,7 +77,8 @@ void SetPrinterOptions(const QPrinter& printer, JobOptions& options)
 
 } // namespace
 
-PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName)
+PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
+                         QueueHandOver handOver)
 {
     PrintOutcome outcome;
     // A queue named "name/instance" is the queue "name" with saved settings of its own;
@@ -89,6 +90,10 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
     }
     JobOptions options;
     SetPrinterOptions(printer, options);
+    // Said to be PDF that the scheduler's first step has already made, the file skips that
+    // step, which would put every page on the job's one paper size.
+    if (handOver == QueueHandOver::PagesAsDrawn)
+        options.Set("document-format", "application/vnd.cups-pdf");
     const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(spoolPath).constData(),
                                      jobName.toUtf8().constData(), options.Count(), options.Options());
     if (jobId <= 0) {

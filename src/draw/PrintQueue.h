@@ -16,7 +16,12 @@ struct PrintOutcome
     QString error;
 };
 
+// How the scheduler is to take the pages: put on the job's paper and turned for its
+// orientation by its own first step, or as they are drawn, each page its own size.
+enum class QueueHandOver { OnTheJobsPaper, PagesAsDrawn };
+
 // Sends the PDF file at `spoolPath`, drawn on `printer`, to the printer's queue as one
 // job named `jobName`, with the printer's settings: the page's exact size, orientation,
 // copies, collation, sides and the options chosen in the print dialog.
-PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName);
+PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
+                         QueueHandOver handOver = QueueHandOver::OnTheJobsPaper);

@@ -219,6 +219,8 @@ TEST(CommandLineOptions, wrongInvocationsAreUsageErrors)
         {QStringLiteral("--settings"), QStringLiteral("my.ini")},
         {QStringLiteral("a.jpg"), QStringLiteral("--settings")},
         {QStringLiteral("--colour"), QStringLiteral("red"), QStringLiteral("a.jpg")},
+        // The value forgotten: the next option is not taken as it, nor its value as a photo.
+        {QStringLiteral("--settings"), QStringLiteral("--settings"), QStringLiteral("my.ini")},
     };
     for (const QStringList& arguments : wrong) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());

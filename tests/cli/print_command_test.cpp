@@ -3,6 +3,7 @@
 
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
+#include "support/TestFiles.h"
 
 #include "cli/ExportCommand.h"
 #include "cli/PrintCommand.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -44,7 +47,8 @@ CommandRun RunCommand(Command command, const QStringList& arguments)
 
 CommandRun Print(const QStringList& arguments)
 {
-    return RunCommand(RunPrintCommand, arguments);
+    return RunCommand([](const QStringList& a, QTextStream& o, QTextStream& e) { return RunPrintCommand(a, o, e); },
+                      arguments);
 }
 
 struct PrintFixture : ::testing::Test
@@ -57,13 +61,12 @@ TEST_F(PrintFixture, wrongInvocationsAreUsageErrors)
 {
     const QStringList cases[] = {
         {},
-        {kSamplePhoto, kSamplePhoto},
+        {kSamplePhoto, QStringLiteral("--series"), QStringLiteral("labels.csv")},
         {kSamplePhoto, QStringLiteral("--copies"), QStringLiteral("0")},
         {kSamplePhoto, QStringLiteral("--copies"), QStringLiteral("two")},
         {kSamplePhoto, QStringLiteral("--copies"), QStringLiteral("1000")},
         {kSamplePhoto, QStringLiteral("--printer")},
         {kSamplePhoto, QStringLiteral("--duplex"), QStringLiteral("on")},
-        {QStringLiteral("--series"), QStringLiteral("labels.csv")},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -181,6 +184,93 @@ TEST_F(PrintFixture, printsOnTheTapeWhatTheExportShows)
     EXPECT_LE((photoOnTape.topLeft() - photoExported.topLeft()).manhattanLength(), 2);
     EXPECT_LE((photoOnTape.bottomRight() - photoExported.bottomRight()).manhattanLength(), 2);
     EXPECT_LT(DifferentCellShare(onTape, fromExport), 0.03);
+}
+
+// Every report line of a run, in order.
+std::vector<QJsonObject> ReportLines(const QStringList& arguments, int& status, QString& errors)
+{
+    QString outText;
+    QTextStream out(&outText), err(&errors);
+    status = RunPrintCommand(arguments, out, err);
+    out.flush();
+    err.flush();
+    std::vector<QJsonObject> lines;
+    for (const QString& line : outText.split(u'\n', Qt::SkipEmptyParts))
+        lines.push_back(QJsonDocument::fromJson(line.toUtf8()).object());
+    return lines;
+}
+
+TEST_F(PrintFixture, aSeriesIsOneJobWithAPageOfItsOwnLengthPerLabel)
+{
+    if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
+        GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
+    const QStringList photos = {WriteTestPhoto(folder.filePath(QStringLiteral("wide.jpg")), 600, 200),
+                                WriteTestPhoto(folder.filePath(QStringLiteral("tall.jpg")), 200, 600),
+                                WriteTestPhoto(folder.filePath(QStringLiteral("square.jpg")), 300, 300)};
+    const QString broken = WriteTestFile(folder.filePath(QStringLiteral("broken.jpg")), QByteArray(400, 'x'));
+    const QString table = WriteTestFile(folder.filePath(QStringLiteral("show.csv")),
+                                        "photo,title\nwide.jpg,Wide\ntall.jpg,Tall\nsquare.jpg,Square\n");
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        int status;
+        QString jobTitle;
+    } cases[] = {
+        {"photos with one that cannot be used", {photos[0], broken, photos[1], photos[2]}, 1, QString()},
+        {"a table", {QStringLiteral("--series"), table}, 0, QStringLiteral("show.csv")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        QString errors;
+        const std::vector<QJsonObject> lines =
+            ReportLines(c.arguments + QStringList{QStringLiteral("--printer"), PrintedJobs::kTapeQueue,
+                                                  QStringLiteral("--settings"), noProfile},
+                        status, errors);
+        EXPECT_EQ(status, c.status) << errors.toStdString();
+        EXPECT_EQ(errors.contains(broken), c.status == 1) << errors.toStdString();
+        ASSERT_EQ(lines.size(), 3u);
+        const int jobId = lines[0][QStringLiteral("jobId")].toInt();
+        if (!c.jobTitle.isEmpty()) {
+            EXPECT_EQ(PrintedJobs::JobTitle(jobId), c.jobTitle);
+        }
+        const QString pdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, jobId);
+        ASSERT_FALSE(pdf.isEmpty());
+        // One job: every label a page of it, in order, each as long as that photo's label
+        // exported by itself.
+        const std::vector<QSizeF> pages = PrintedJobs::PdfPageSizesPoints(pdf);
+        ASSERT_EQ(pages.size(), 3u);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject& line = lines[i];
+            EXPECT_EQ(line[QStringLiteral("jobId")].toInt(), jobId);
+            EXPECT_EQ(line[QStringLiteral("page")].toInt(), static_cast<int>(i) + 1);
+            EXPECT_EQ(line[QStringLiteral("photo")].toString(), photos[static_cast<qsizetype>(i)]);
+            const int length = line[QStringLiteral("labelLength")].toInt();
+            EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].width()), 18.0, 0.05);
+            EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].height()), (length / 10) / 10.0, 0.05);
+        }
+        EXPECT_GT(pages[0].height(), pages[2].height());
+        EXPECT_GT(pages[2].height(), pages[1].height());
+
+        // Turned onto the tape as the queue turns a single label: the first page is the
+        // page of that label printed by itself.
+        if (!c.jobTitle.isEmpty()) {
+            const CommandRun alone =
+                Print({photos[0], QStringLiteral("--title"), QStringLiteral("Wide"), QStringLiteral("--printer"),
+                       PrintedJobs::kTapeQueue, QStringLiteral("--settings"), noProfile});
+            ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
+            const QString alonePdf =
+                PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, alone.json[QStringLiteral("jobId")].toInt());
+            ASSERT_FALSE(alonePdf.isEmpty());
+            const QImage inSeries = PrintedJobs::RasterisePdf(pdf, kDotsPerInch, 1);
+            const QImage byItself = PrintedJobs::RasterisePdf(alonePdf, kDotsPerInch, 1);
+            ASSERT_EQ(inSeries.size(), byItself.size());
+            EXPECT_EQ(PrintedJobs::ColourfulBounds(inSeries), PrintedJobs::ColourfulBounds(byItself));
+            EXPECT_LT(DifferentCellShare(inSeries, byItself), 0.03);
+        }
+    }
 }
 
 } // namespace
