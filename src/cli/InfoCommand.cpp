@@ -5,12 +5,13 @@
 #include "cli/JsonText.h"
 #include "metadata/PhotoMetadataReader.h"
 #include "loader/PhotoBatchLoader.h"
+#include "platform/ScreenDpi.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
 
 namespace {
 
-constexpr int kCommandLinePixelsPerInch = 96; // no screen to ask
+constexpr int kCommandLinePixelsPerInch = kFallbackDpi; // no screen to ask
 
 QString Known(std::int32_t flag)
 {

@@ -4,6 +4,7 @@
 // run over them that reports each photo left out and, on a terminal, the progress.
 
 #include "cli/CommandLine.h"
+#include "platform/ScreenDpi.h"
 #include "series/LabelSeries.h"
 #include "settings/AppSettings.h"
 
@@ -16,7 +17,7 @@
 
 // The command line has no screen to ask; its photos are loaded and its previews laid out
 // at this, so a printed label and an exported one are the same.
-inline constexpr int kCommandLinePixelsPerInch = 96;
+inline constexpr int kCommandLinePixelsPerInch = kFallbackDpi;
 
 struct SeriesJob
 {

@@ -5,6 +5,7 @@
 
 #include "platform/LogFont.h"
 #include "platform/RotateFlip.h"
+#include "platform/ScreenDpi.h"
 
 #include <QColor>
 #include <QFont>
@@ -29,8 +30,8 @@ enum class MapMode {
 // point (0, 0), in device pixels; a scrolled view moves it left.
 struct DeviceMapping
 {
-    double dpiX = 96.0;
-    double dpiY = 96.0;
+    double dpiX = kFallbackDpi;
+    double dpiY = kFallbackDpi;
     MapMode mode = MapMode::Text;
     QPointF origin;
 

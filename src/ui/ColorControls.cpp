@@ -1,6 +1,7 @@
 #include "ui/ColorControls.h"
 
 #include "draw/DarkPalette.h"
+#include "platform/ScreenDpi.h"
 #include "platform/WinResult.h"
 
 #include <QAbstractItemView>
@@ -308,7 +309,7 @@ CFontComboBox::CFontComboBox(QWidget* parent) : QComboBox(parent)
 int CFontComboBox::ScreenPixelsPerInchY() const
 {
     const int dpi = logicalDpiY();
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : kFallbackDpi;
 }
 
 void CFontComboBox::Setup()

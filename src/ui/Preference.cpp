@@ -4,6 +4,7 @@
 #include "draw/DarkPalette.h"
 #include "label/LabelFonts.h"
 #include "ui/DialogUnits.h"
+#include "platform/ScreenDpi.h"
 #include "platform/WinResult.h"
 #include "res/StringTable.h"
 
@@ -118,7 +119,7 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
     fontPanel_ = DialogUnitsToPixels(kFontPanel, base);
     fieldPanel_ = DialogUnitsToPixels(kFieldPanel, base);
 
-    const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : kFallbackDpi;
     QFont headingFont(kDialogFace.toString());
     headingFont.setPixelSize(MulDiv(8, dpiY, 72));
     place(MakeCaption(this, LoadResString(Ids::kPreferenceFont), &headingFont), kFontHeading);
