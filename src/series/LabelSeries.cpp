@@ -7,14 +7,13 @@
 
 namespace {
 
-const QString kExifLens = QStringLiteral("Exif");
-
 // A title or photographer's name as the form commits it: no control characters, at most
-// as long as the fields take; a blank one, as the form refuses it, takes the default.
-QString LabelText(const QString& given, const QString& fallback)
+// `maxLength` characters, as its field takes; a blank one, as the form refuses it, takes the
+// default.
+QString LabelText(const QString& given, const QString& fallback, int maxLength)
 {
     const QString cleaned = StripControlChars(given);
-    return (IsBlankText(cleaned) ? StripControlChars(fallback) : cleaned).left(kMaxPhotographerLength);
+    return (IsBlankText(cleaned) ? StripControlChars(fallback) : cleaned).left(maxLength);
 }
 
 } // namespace
@@ -93,8 +92,8 @@ void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& s
             label.outOfMemory = verdict == LoadVerdict::OutOfMemoryThenRefresh;
             labelSettings.currentLensName = SeriesLensName(item.lens.isEmpty() ? defaults.lens : item.lens);
             label.texts.infoLines = ComposeInfoLines(outcome.shootingInfo, labelSettings, item.photoPath);
-            label.texts.labelTitle = LabelText(item.title, defaults.title);
-            label.texts.labelAuthor = LabelText(item.author, defaults.author);
+            label.texts.labelTitle = LabelText(item.title, defaults.title, kMaxTitleLength);
+            label.texts.labelAuthor = LabelText(item.author, defaults.author, kMaxPhotographerLength);
             label.thumbnail = std::move(outcome.thumbnail);
             label.photo = {label.thumbnail.thumbnailWidth, label.thumbnail.thumbnailHeight,
                            outcome.shootingInfo.orientationKnown, outcome.shootingInfo.orientation};

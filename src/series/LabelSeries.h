@@ -31,12 +31,12 @@ std::vector<SeriesItem> SeriesItemsFromTable(const SeriesCsv& table);
 std::vector<SeriesItem> SeriesItemsFromPhotos(const QStringList& photos);
 
 // What a label takes where its item gives nothing: the title, the photographer and the
-// lens name of a single label ("Exif" for the photo's own lens).
+// lens name of a single label (kExifLens for the photo's own lens).
 struct SeriesDefaults
 {
     QString title;
     QString author;
-    QString lens = QStringLiteral("Exif");
+    QString lens = kExifLens;
 };
 // The defaults of a single label made with `settings`: no title, the photographer's and
 // the lens names of the profile.

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <optional>
 
-inline constexpr int kLensSlotCount = 19; // slot 0 is always "Exif"
+// The lens name that stands for the photo's own lens data; the lens list always starts with it.
+inline const QString kExifLens = QStringLiteral("Exif");
+inline constexpr int kLensSlotCount = 19; // slot 0 is always kExifLens
+inline constexpr int kMaxTitleLength = 50;
 inline constexpr int kMaxPhotographerLength = 50;
 inline constexpr int kMaxLensNameLength = 60;
 // The three zoom factors of the preview, smallest first; a factor is one of them exactly.

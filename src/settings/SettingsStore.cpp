@@ -24,7 +24,6 @@ constexpr QStringView kWindowSection = u"WINDOWPOSITION_DATA";
 constexpr QStringView kBoxSection = u"EXIF_PREFERENCE_BOX_DATA";
 constexpr QStringView kFontSection = u"EXIF_PREFERENCE_FONT_DATA";
 
-constexpr QStringView kExif = u"Exif";
 constexpr QStringView kDefaultFamily = u"ＭＳ ゴシック";
 constexpr std::int32_t kRegularWeight = 400;
 constexpr std::int32_t kBoldWeight = 700;
@@ -118,7 +117,7 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
 
     // "Exif" always comes first; the stored names follow without gaps or repeats. The
     // stored "Exif" of a saved file is one of those repeats.
-    QStringList lenses{kExif.toString()};
+    QStringList lenses{kExifLens};
     for (int slot = 0; slot < kLensSlotCount; ++slot) {
         const QString name = CleanText(profile.GetProfileString(kLensAuthorSection, LensKey(slot), QString()), kMaxLensNameLength);
         if (!name.isEmpty() && !lenses.contains(name, Qt::CaseSensitive))
@@ -130,9 +129,9 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
     for (int slot = 0; slot < kLensSlotCount; ++slot)
         settings.lensNames[static_cast<std::size_t>(slot)] = slot < lenses.size() ? lenses[slot] : QString();
 
-    const QString chosen = CleanText(profile.GetProfileString(kLensAuthorSection, u"SELECT_LENSNAME", kExif.toString()), kMaxLensNameLength);
+    const QString chosen = CleanText(profile.GetProfileString(kLensAuthorSection, u"SELECT_LENSNAME", kExifLens), kMaxLensNameLength);
     const bool chosenIsListed = std::find(settings.lensNames.begin(), settings.lensNames.end(), chosen) != settings.lensNames.end();
-    settings.currentLensName = !chosen.isEmpty() && chosenIsListed ? chosen : kExif.toString();
+    settings.currentLensName = !chosen.isEmpty() && chosenIsListed ? chosen : kExifLens;
 
     settings.zoomFactor = ReadZoom(profile);
 

@@ -208,7 +208,7 @@ std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSetti
     const QString lensMaker = shown(settings.showLensMake, info.lensMakeKnown) ? info.lensMake : QString();
     QString lens;
     if (IsOn(settings.showLensModel) && !photoPath.isEmpty()) {
-        if (settings.currentLensName != u"Exif")
+        if (settings.currentLensName != kExifLens)
             lens = settings.currentLensName;
         else if (IsOn(info.lensModelKnown))
             lens = info.lensModel;

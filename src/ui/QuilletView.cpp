@@ -42,9 +42,7 @@ constexpr QColor kPanelColor = DarkPalette::kPanel;
 constexpr QColor kCaptionTextColor = DarkPalette::kText;
 constexpr QColor kFieldColor = DarkPalette::kField;
 
-const QString kExifLens = QStringLiteral("Exif");
 constexpr int kMaxRegisteredLenses = kLensSlotCount - 1;
-constexpr int kMaxTitleLength = 50;
 
 // The form is laid out in dialog units of its 9-point font.
 constexpr int kDialogFontPoints = 9;

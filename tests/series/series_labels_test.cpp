@@ -100,6 +100,18 @@ TEST_F(SeriesFixture, photosByThemselvesTakeTheSingleLabelDefaults)
                                                 "1 label wide.jpg |  | Profile Name | Profile Lens"}));
 }
 
+TEST_F(SeriesFixture, theTitleAndThePhotographerAreEachCutAtTheirOwnFieldsLength)
+{
+    const QString wide = QString::fromStdString((folder / "wide.jpg").string());
+    const QString title(kMaxTitleLength + 7, u'T');
+    const QString author(kMaxPhotographerLength + 9, u'A');
+    std::vector<SeriesLabel> labels;
+    Run({SeriesItem{wide, title, author, {}, 0}}, SeriesDefaults{}, 1, &labels);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].texts.labelTitle, title.left(kMaxTitleLength));
+    EXPECT_EQ(labels[0].texts.labelAuthor, author.left(kMaxPhotographerLength));
+}
+
 TEST_F(SeriesFixture, lensNamesAreCleanedAsTheLensBoxDoes)
 {
     EXPECT_EQ(SeriesLensName(QStringLiteral("  ")), QStringLiteral("Exif"));
