@@ -77,13 +77,6 @@ int DeviceMapping::DeviceToLengthX(double pixels) const
     return dpiX > 0 ? RoundToInt(pixels * UnitsPerInch() / dpiX) : 0;
 }
 
-int DeviceMapping::DeviceToLengthY(double pixels) const
-{
-    if (mode == MapMode::Text)
-        return RoundToInt(pixels);
-    return dpiY > 0 ? RoundToInt(pixels * UnitsPerInch() / dpiY) : 0;
-}
-
 QPoint DeviceMapping::ToDevice(double x, double y) const
 {
     const double dx = origin.x() + LengthToDeviceX(x);

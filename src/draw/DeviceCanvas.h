@@ -41,9 +41,8 @@ struct DeviceMapping
     // Device pixels of a logical length along x or y, sign kept (no axis flip).
     double LengthToDeviceX(double units) const;
     double LengthToDeviceY(double units) const;
-    // Logical length of a device length, rounded to the nearest unit.
+    // Logical length of a device length along x, rounded to the nearest unit.
     int DeviceToLengthX(double pixels) const;
-    int DeviceToLengthY(double pixels) const;
     // A logical point in device pixels, rounded to whole pixels as a raster device would.
     QPoint ToDevice(double x, double y) const;
 };
@@ -86,7 +85,6 @@ public:
 
     void SetMapMode(MapMode mode);
     const DeviceMapping& Mapping() const { return mapping_; }
-    QPaintDevice& Device() const { return device_; }
 
     // Fills a rectangle given in device pixels, like a solid fill in pixel mode.
     void FillDeviceRect(const QRect& pixels, const QColor& color);

@@ -70,5 +70,4 @@ struct PhotoThumbnail
     std::int32_t thumbnailHeight = 0;
 
     bool IsEmpty() const { return bits.empty(); }
-    std::int32_t Pitch() const { return thumbnailWidth * 4; }
 };
