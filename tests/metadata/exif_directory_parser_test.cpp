@@ -124,22 +124,28 @@ TEST_P(ExifDirectories, marksValuesThatCannotBeReadAsNoData)
         std::uint16_t type;
         std::uint32_t count;
         std::uint32_t valueField;
+        std::size_t padding; // bytes after the structure, so that the file is long enough
     };
     const Row rows[] = {
-        {"rational past the end", kTypeRational, 1, 0x10000},
-        {"rational wrapping 32 bits", kTypeRational, 2, 0xFFFFFFF8u},
-        {"rational count overflowing 32 bits", kTypeSRational, 0x20000001u, 8},
-        {"rational partly past the end", kTypeRational, 100, 8},
-        {"text past the end", kTypeAscii, 20, 0xFFFFFFF0u},
-        {"shorts past the end", kTypeShort, 3, 0xFFFFFFFFu},
-        {"huge long array", kTypeLong, 0xFFFFFFFFu, 0x40000000u},
-        {"empty text", kTypeAscii, 0, 0},
-        {"empty shorts", kTypeShort, 0, 0},
-        {"empty rationals", kTypeRational, 0, 8},
+        {"rational past the end", kTypeRational, 1, 0x10000, 0},
+        {"rational wrapping 32 bits", kTypeRational, 2, 0xFFFFFFF8u, 0},
+        {"rational count overflowing 32 bits", kTypeSRational, 0x20000001u, 8, 0},
+        {"rational partly past the end", kTypeRational, 100, 8, 0},
+        // Only the first 1024 values would be read, and they lie inside the file; the array
+        // declared runs on past its end.
+        {"rationals running past the end beyond what is read", kTypeRational, 0x10000, 8, 9000},
+        {"text past the end", kTypeAscii, 20, 0xFFFFFFF0u, 0},
+        {"shorts past the end", kTypeShort, 3, 0xFFFFFFFFu, 0},
+        {"huge long array", kTypeLong, 0xFFFFFFFFu, 0x40000000u, 0},
+        {"empty text", kTypeAscii, 0, 0, 0},
+        {"empty shorts", kTypeShort, 0, 0, 0},
+        {"empty rationals", kTypeRational, 0, 8, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const ExifEntry e = Only(Read(Builder().Raw(Ifd::Zero, 0x0131, row.type, row.count, row.valueField).Build()));
+        Bytes file = Builder().Raw(Ifd::Zero, 0x0131, row.type, row.count, row.valueField).Build();
+        file.resize(file.size() + row.padding, 0x11);
+        const ExifEntry e = Only(Read(file));
         EXPECT_TRUE(e.noData);
         EXPECT_TRUE(e.values.empty());
         EXPECT_TRUE(e.bytes.empty());
