@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum class ByteOrder { Little, Big };
 enum class Ifd { Zero, Exif };
+
+// A byte order as its header mark, in a test's listing.
+inline void PrintTo(ByteOrder order, std::ostream* os)
+{
+    *os << (order == ByteOrder::Little ? "II" : "MM");
+}
 
 Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Text(const std::string& text); // the characters' bytes, no terminator

@@ -32,6 +32,12 @@ struct ButtonState
     bool markShown;
 };
 
+void PrintTo(const ButtonState& state, std::ostream* os)
+{
+    *os << (state.checkedFlag ? "checked" : "unchecked") << (state.down ? "Pressed" : "")
+        << (state.markShown ? "MarkShown" : "NoMark");
+}
+
 class CheckBoxDrawing : public ::testing::TestWithParam<ButtonState>
 {
 };

@@ -54,6 +54,11 @@ struct StyleCase
     int shownIndex;
 };
 
+void PrintTo(const StyleCase& c, std::ostream* os)
+{
+    *os << "weight" << c.weight << "Italic" << c.italic << "ShowsEntry" << c.shownIndex;
+}
+
 class PreferenceStyleOnOpen : public ::testing::TestWithParam<StyleCase>
 {
 };
@@ -102,6 +107,11 @@ struct OkCase
     bool chooseInch;
     std::vector<int> clickedFields;
 };
+
+void PrintTo(const OkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PreferenceOk : public ::testing::TestWithParam<OkCase>
 {

@@ -46,6 +46,11 @@ struct PlacementCase
     QList<QRect> screens = {}; // every screen; empty for the primary alone
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase>
 {
 };
