@@ -20,6 +20,12 @@ if(QUILLET_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(quillet_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUILLET_FUZZ)
+  # Coverage feedback for the fuzzers from every layer they reach, not only from their
+  # entry; every program linking such code then needs the coverage hooks as well.
+  target_compile_options(quillet_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(quillet_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Links both into a target.
 function(quillet_target_defaults target)

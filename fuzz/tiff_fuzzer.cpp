@@ -1,17 +1,8 @@
 // Feeds arbitrary bytes to the TIFF decoder and the shrinking step, as a photo load does.
 
-#include "image/MemoryGuard.h"
-#include "image/PhotoImageLoader.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "PhotoDecodeFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Inputs are small; a claimed size beyond this is refused like one beyond the machine.
-    static const bool capped = (SetDecodeMemoryLimit(16u << 20), true);
-    (void)capped;
-    PhotoThumbnail thumbnail;
-    DecodePhotoFromMemory(PhotoImageKind::Tiff, data, size, 96, thumbnail);
-    return 0;
+    return FuzzPhotoDecode(PhotoImageKind::Tiff, data, size);
 }
