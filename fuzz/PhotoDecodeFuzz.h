@@ -19,7 +19,7 @@
 
 namespace fuzz_limit {
 
-inline constexpr std::uint64_t kMaxPixels = 1024 * 1024;
+inline constexpr std::uint64_t kMaxPixels = 512 * 512;
 // A photo of 4:3 has a thumbnail of 152 × 114; this lets through panoramas up to about 10:1.
 inline constexpr std::uint64_t kMaxThumbnailPixels = 128 * 1024;
 inline constexpr int kPixelsPerInch = 96;
