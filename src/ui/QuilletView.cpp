@@ -733,13 +733,17 @@ bool CQuilletView::eventFilter(QObject* watched, QEvent* event)
                 CommitLensName();
         }
     } else if (event->type() == QEvent::FocusOut) {
-        // Switching to another program commits nothing; neither does the box's own list
-        // opening over the field. A window of this program taking the focus (the print
+        // Switching to another program commits nothing; neither does a menu or the box's
+        // own list opening over the field. A window of this program taking the focus (the print
         // dialog, a message box) does commit, so that what it prints or checks is the
         // text the user sees.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool toAnotherProgram = reason == Qt::ActiveWindowFocusReason && QApplication::activeWindow() == nullptr;
-        if (!toAnotherProgram && reason != Qt::PopupFocusReason) {
+        // A menu opened from the keyboard takes the focus to the menu bar and gives it back
+        // when it closes; opened with the mouse it takes none. Both leave the field alone,
+        // so its undo survives for the Edit menu's Undo.
+        const bool toMenu = reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+        if (!toAnotherProgram && !toMenu) {
             if (watched == titleEdit_)
                 CommitTitle();
             else if (watched == photographerEdit_)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,32 @@ TEST_F(MainFrameTest, shortcutsReachTheFormWhicheverEditHasTheFocus)
         EXPECT_EQ(dialogs, step.dialogsAfter);
         EXPECT_FLOAT_EQ(settings.zoomFactor, step.zoomAfter);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, aMenuOpenedFromTheKeyboardLeavesTheFieldAndItsUndoAlone)
+{
+    frame->show();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame.get());
+    QLineEdit* title = frame->GetActiveView()->TitleEdit();
+    title->setFocus();
+    if (QApplication::focusWidget() != title)
+        GTEST_SKIP() << "the platform gives the test window no focus";
+    QTest::keyClicks(title, QStringLiteral("Harbour"));
+
+    // Alt+E opens the Edit menu as its mnemonic says, U is its Undo.
+    QTest::keyClick(title, Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(edit, nullptr) << "Alt+E opens the Edit menu";
+    EXPECT_TRUE(frame->CommandAction(kCmdUndo)->isEnabled());
+    QTest::keyClick(edit, Qt::Key_U);
+    QApplication::processEvents();
+    EXPECT_EQ(title->text(), QString()) << "Undo took the typing back";
+    EXPECT_EQ(frame->GetActiveView()->Preview()->texts.labelTitle, QString()) << "opening the menu committed nothing";
 }
 
 } // namespace
