@@ -12,11 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocalServer>
+#include <QLocale>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -176,10 +179,29 @@ CQuilletApp* CQuilletApp::Instance()
     return g_theApp;
 }
 
+bool InstallToolkitTranslations()
+{
+    // The toolkit's own dialogs and buttons (open, print, message boxes) speak the
+    // interface's language.
+    static QTranslator* translator = nullptr;
+    if (translator != nullptr)
+        return true;
+    auto* loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
+}
+
 bool CQuilletApp::InitInstance(const StartOptions& options)
 {
     const QString title = LoadResString(Ids::kAppTitle);
     QCoreApplication::setApplicationName(title);
+    InstallToolkitTranslations();
 
     // Another window of this user already runs: it comes to the front and opens the photo
     // named here, as its Open command would ("Open with" from a file manager); this start

@@ -63,6 +63,10 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
+// Loads the toolkit's Japanese texts for its own dialogs and buttons, once; false when
+// the system has no such translation installed.
+bool InstallToolkitTranslations();
+
 class CQuilletApp : public QObject
 {
     Q_OBJECT

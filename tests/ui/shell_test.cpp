@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QDeadlineTimer>
@@ -386,6 +387,22 @@ TEST_F(ShellRunTest, closingTheWindowWritesTheSettingsAndFreesTheKeyAtOnce)
     EXPECT_EQ(written.photographerName, QStringLiteral("閉じる人"));
     next.Release();
     EXPECT_EQ(app.ExitInstance(), kExitOk);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellRunTest, theToolkitsOwnButtonsSpeakJapanese)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "the toolkit's Japanese translation is not installed";
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    // The texts of the stock buttons of message boxes and file dialogs.
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    app.ExitInstance();
 }
 
 } // namespace
