@@ -96,6 +96,8 @@ constexpr StringResource kStrings[] = {
     {Ids::kOpenFilter, u"すべてのイメージ(*.jpg;*.jpeg;*.tif;*.tiff;*.psd)|*.jpg;*.jpeg;*.tif;*.tiff;*.psd|\nJPEG Files(*.jpg;*.jpeg)|*.jpg;*.jpeg|\nTIFF Files(*.tif;*.tiff)|*.tif;*.tiff|\nPSD Files(*.psd)|*.psd|"},
     {Ids::kOutOfMemory, u"メモリ不足のため処理できませんでした。"},
     {Ids::kCannotOpenFile, u"%1\nこのファイルを開くことができません。"},
+    {Ids::kHelpMissing, u"ヘルプのページが見つかりません。\nプログラムと一緒にインストールされているか確認してください。"},
+    {Ids::kHelpCannotOpen, u"%1\nヘルプのページを開くことができません。"},
     {Ids::kSeriesTitle, u"ラベルのシリーズ"},
     {Ids::kSeriesSummary, u"ラベル %1 枚  テープ長 %2 mm"},
     {Ids::kSeriesPhotosLeftOut, u"次の写真は使用できないため、シリーズから除きました。"},

@@ -95,6 +95,9 @@ enum class Ids : int {
     kOpenFilter = 500,
     kOutOfMemory = 501,
     kCannotOpenFile = 520,
+    // The help page is not installed, or no browser could show it.
+    kHelpMissing = 521,
+    kHelpCannotOpen = 522,
     // The series: its window's title and summary, the one message that lists what was left
     // out (photos, then rows of the table), a table that cannot be read, the open dialog's
     // filter for tables, and one text per kind of bad row.

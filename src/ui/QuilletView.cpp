@@ -19,9 +19,11 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -530,13 +532,29 @@ void CQuilletView::OnPreferences()
     update();
 }
 
+QString FindHelpPage(const QString& programFolder)
+{
+    // Beside the program in the build folder, or in the data folder of an installed copy
+    // (share/quillet beside bin/).
+    const QDir folder(programFolder);
+    for (const QString& candidate : {folder.filePath(QStringLiteral("help/index.html")),
+                                     folder.filePath(QStringLiteral("../share/quillet/help/index.html"))})
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    return {};
+}
+
 void CQuilletView::OnHelp()
 {
-    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/MiroloQuillet/index.htm");
-    if (helpOpener_)
-        helpOpener_(page);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    const QString page = FindHelpPage(QCoreApplication::applicationDirPath());
+    if (page.isEmpty()) {
+        ShowMessageBox(this, LoadResString(Ids::kHelpMissing), MessageIcon::Warning);
+        return;
+    }
+    // The desktop's browser shows the page.
+    const bool opened = helpOpener_ ? helpOpener_(page) : QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (!opened)
+        ShowMessageBox(this, LoadResString(Ids::kHelpCannotOpen).arg(page), MessageIcon::Warning);
 }
 
 void CQuilletView::SetHelpOpener(HelpOpener opener)

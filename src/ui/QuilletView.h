@@ -27,6 +27,10 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 
+// The help page in `programFolder` or in the data folder of an installed copy; empty when
+// there is none.
+QString FindHelpPage(const QString& programFolder);
+
 class CQuilletView : public QWidget, public CPreviewHost
 {
     Q_OBJECT

@@ -648,16 +648,34 @@ TEST_F(TapePrintTest, warnsBeforePrintingWhereTheLabelWillNotComeOutWhole)
     }
 }
 
-TEST_F(QuilletViewTest, helpOpensThePageBesideTheProgram)
+TEST_F(QuilletViewTest, helpIsFoundBesideTheProgramOrInTheInstalledDataFolder)
 {
-    QString opened;
-    view->SetHelpOpener([&](const QString& path) {
-        opened = path;
-        return true;
+    const QString build = directory.filePath(QStringLiteral("build"));
+    const QString installed = directory.filePath(QStringLiteral("usr"));
+    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/help")));
+    ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(installed + QStringLiteral("/share/quillet/help")));
+    WriteFile(QStringLiteral("build/help/index.html"), "<html></html>");
+    WriteFile(QStringLiteral("usr/share/quillet/help/index.html"), "<html></html>");
+    EXPECT_EQ(FindHelpPage(build), build + QStringLiteral("/help/index.html"));
+    EXPECT_EQ(FindHelpPage(installed + QStringLiteral("/bin")), installed + QStringLiteral("/share/quillet/help/index.html"));
+    EXPECT_EQ(FindHelpPage(directory.path()), QString());
+}
+
+TEST_F(QuilletViewTest, helpWithoutAPageOrABrowserSaysSo)
+{
+    // The tests run from a folder without the help page.
+    ASSERT_TRUE(FindHelpPage(QCoreApplication::applicationDirPath()).isEmpty());
+    int opened = 0;
+    view->SetHelpOpener([&](const QString&) {
+        ++opened;
+        return false;
     });
     view->OnCommand(CQuilletView::kCmdHelp);
-    EXPECT_TRUE(opened.startsWith(QCoreApplication::applicationDirPath() + u'/')) << opened.toStdString();
-    EXPECT_TRUE(opened.endsWith(QStringLiteral(".htm")));
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, LoadResString(Ids::kHelpMissing));
+    EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
 }
 
 TEST_F(QuilletViewTest, theFormShowsTheDarkFormAndThePreviewWithItsLabel)
