@@ -1,13 +1,12 @@
 #include "ui/AboutDlg.h"
 
-#include "draw/DarkPalette.h"
 #include "res/StringTable.h"
+#include "draw/DarkPalette.h"
 #include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -20,25 +19,16 @@ constexpr QRect kNameText(37, 14, 176, 8);
 constexpr QRect kVersionText(37, 26, 176, 8);
 constexpr QRect kOkButton(196, 46, 44, 11);
 
-// The program's icon at `size`; while the application has none of its own, a small label
-// tape drawn here stands in for it.
-QPixmap ProgramIcon(const QSize& size)
-{
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        return icon.pixmap(size);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const int w = size.width();
-    const int h = size.height();
-    painter.fillRect(QRect(0, h / 4, w, h / 2), DarkPalette::kBackground);
-    painter.fillRect(QRect(w / 8, h / 4 + 2, w / 3, h / 2 - 4), DarkPalette::kField);
-    painter.fillRect(QRect(w / 2, h / 2 - 1, w / 2 - 2, 2), DarkPalette::kText);
-    return pixmap;
-}
-
 } // namespace
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/org.miroloquillet.Quillet.png").arg(size),
+                     QSize(size, size));
+    return icon;
+}
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
@@ -57,7 +47,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
     iconView_ = new QLabel(this);
     place(iconView_, kIcon);
-    iconView_->setPixmap(ProgramIcon(iconView_->size()));
+    iconView_->setPixmap(ProgramIcon().pixmap(iconView_->size()));
 
     nameText_ = new QLabel(QStringLiteral("Mirolo Quillet"), this);
     nameText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

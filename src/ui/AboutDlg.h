@@ -2,6 +2,10 @@
 // The About box: the program's name and version, closed by OK, Enter, Esc or the close box.
 
 #include <QDialog>
+#include <QIcon>
+
+// The program's icon in every size it comes in, for the windows and the About box.
+QIcon ProgramIcon();
 
 class QLabel;
 class QPushButton;

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocalServer>
@@ -202,6 +204,7 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     const QString title = LoadResString(Ids::kAppTitle);
     QCoreApplication::setApplicationName(title);
     InstallToolkitTranslations();
+    QApplication::setWindowIcon(ProgramIcon());
 
     // Another window of this user already runs: it comes to the front and opens the photo
     // named here, as its Open command would ("Open with" from a file manager); this start

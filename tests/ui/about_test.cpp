@@ -70,3 +70,23 @@ TEST(AboutBox, okEnterEscapeAndTheCloseBoxAllEndIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramIcon, comesInTheDesktopsSizesAndShowsInTheAboutBox)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : {16, 32, 48, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    CAboutDlg dialog;
+    const QImage shown = dialog.IconView().pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    int opaque = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            opaque += qAlpha(shown.pixel(x, y)) > 0;
+    EXPECT_GT(opaque, shown.width() * shown.height() / 4) << "the icon itself, not an empty picture";
+}
+
+} // namespace
