@@ -148,6 +148,9 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
     faceBox_->FitItemHeight(styleBox_->height());
     faceBox_->move(faceBox_->x(), styleBox_->y());
     faceBox_->setMaxVisibleItems(15);
+    // Named by the captions beside them, for screen readers.
+    faceBox_->setAccessibleName(LoadResString(Ids::kPreferenceFont));
+    styleBox_->setAccessibleName(LoadResString(Ids::kPreferenceStyle));
 
     for (int k = 0; k < kFieldCount; ++k) {
         auto* box = new CColorCheckBox(FieldCheckBoxColors(), LoadResString(kFlagRows[k].captionId), this);

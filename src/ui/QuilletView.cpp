@@ -202,6 +202,15 @@ void CQuilletView::OnInitialUpdate()
     photographerCaption_->setText(LoadResString(Ids::kFormPhotographer));
     titleCaption_->setText(LoadResString(Ids::kFormTitle));
     printButton_->setText(LoadResString(Ids::kFormPrint));
+    // Each field is named by the caption beside it, for screen readers; the captions are
+    // its labels.
+    lensCaption_->setBuddy(lensBox_);
+    photographerCaption_->setBuddy(photographerEdit_);
+    titleCaption_->setBuddy(titleEdit_);
+    lensBox_->setAccessibleName(lensCaption_->text());
+    lensBox_->lineEdit()->setAccessibleName(lensCaption_->text());
+    photographerEdit_->setAccessibleName(photographerCaption_->text());
+    titleEdit_->setAccessibleName(titleCaption_->text());
 
     preview_->SetFormView(this);
     preview_->show();

@@ -8,6 +8,7 @@
 #include "image/MemoryGuard.h"
 #include "ui/SubScrollView.h"
 #include "ui/Preference.h"
+#include "ui/ColorControls.h"
 #include "support/QtTestApplication.h"
 #include "ui/MessageBox.h"
 #include "res/StringTable.h"
@@ -707,6 +708,22 @@ TEST_F(QuilletViewTest, theFormShowsTheDarkFormAndThePreviewWithItsLabel)
     EXPECT_EQ(image.pixel(2, image.height() - 2), qRgb(82, 82, 82));
     const QRect panel = view->PhotographerEdit()->geometry();
     EXPECT_EQ(image.pixel(panel.left() - 3, panel.center().y()), qRgb(76, 76, 76));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuilletViewTest, everyFieldIsNamedByItsCaption)
+{
+    EXPECT_EQ(view->LensBox()->accessibleName(), LoadResString(Ids::kFormLens));
+    EXPECT_EQ(view->PhotographerEdit()->accessibleName(), LoadResString(Ids::kFormPhotographer));
+    EXPECT_EQ(view->TitleEdit()->accessibleName(), LoadResString(Ids::kFormTitle));
+    EXPECT_EQ(view->PrintButton()->text(), LoadResString(Ids::kFormPrint));
+    AppSettings preferenceSettings = settings;
+    CPreference dialog(preferenceSettings);
+    EXPECT_EQ(dialog.FaceBox().accessibleName(), LoadResString(Ids::kPreferenceFont));
+    EXPECT_EQ(dialog.StyleBox().accessibleName(), LoadResString(Ids::kPreferenceStyle));
 }
 
 } // namespace
