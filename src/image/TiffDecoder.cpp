@@ -94,7 +94,37 @@ public:
         image_.col_offset = 0;
         if (!TIFFRGBAImageGet(&image_, raster, image_.width, count))
             return false;
-        // The library packs red into the lowest byte of each word; we want blue, green, red.
+        ToBlueGreenRed(raster, words);
+        return true;
+    }
+
+    // True where one row of samples as stored converts on its own, as rows of a strip do:
+    // contiguous samples of a layout whose conversion works pixel by pixel (not YCbCr,
+    // whose subsampled blocks span rows, nor the JPEG codecs that deliver them).
+    bool ConvertsRowByRow(TIFF* tif) const
+    {
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        const bool pixelByPixel = image_.photometric == PHOTOMETRIC_MINISWHITE || image_.photometric == PHOTOMETRIC_MINISBLACK
+            || image_.photometric == PHOTOMETRIC_RGB || image_.photometric == PHOTOMETRIC_PALETTE
+            || image_.photometric == PHOTOMETRIC_SEPARATED;
+        return image_.isContig && pixelByPixel && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG
+            && image_.put.contig != nullptr;
+    }
+
+    // One row of samples as the library decoded it into one row of `raster`, converted as
+    // the strip reader converts it.
+    void ConvertRow(std::uint32_t row, unsigned char* samples, std::uint32_t* raster)
+    {
+        std::memset(raster, 0, std::size_t{image_.width} * 4);
+        (*image_.put.contig)(&image_, raster, 0, row, image_.width, 1, 0, 0, samples);
+        ToBlueGreenRed(raster, image_.width);
+    }
+
+private:
+    // The library packs red into the lowest byte of each word; we want blue, green, red.
+    static void ToBlueGreenRed(std::uint32_t* raster, std::size_t words)
+    {
         auto* p = reinterpret_cast<std::uint8_t*>(raster);
         for (std::size_t i = 0; i < words; ++i, p += 4) {
             std::uint32_t word;
@@ -104,10 +134,8 @@ public:
             p[2] = static_cast<std::uint8_t>(TIFFGetR(word));
             p[3] = static_cast<std::uint8_t>(TIFFGetA(word));
         }
-        return true;
     }
 
-private:
     TIFFRGBAImage image_{};
     std::unique_ptr<TIFFRGBAImage, RgbaImageEnder> started_;
 };
@@ -124,6 +152,38 @@ constexpr unsigned kMostThreads = 6;
 
 // Opens another handle on the same file, for another thread.
 using TiffOpener = std::function<UniqueTiff()>;
+
+// Rows of one strip through the library's scanline reader, handed over a band at a time.
+// A row that cannot be decoded ends the decoding as a damaged strip does: what was decoded
+// of it is kept, and the rows after are converted from zero samples, as the rest of a
+// damaged strip is.
+HRESULT ReadRowByRow(TIFF* tif, BandReader& reader, std::uint32_t width, std::uint32_t length, PhotoRowSink& sink)
+{
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    if (scanline <= 0)
+        return E_FAIL;
+    const std::uint32_t bandRows = std::min(kBandRows, length);
+    PixelBytes samples;
+    PixelBytes raster;
+    if (const HRESULT hr = AllocateGuarded(samples, static_cast<std::uint64_t>(scanline), true); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = AllocateGuarded(raster, std::uint64_t{width} * bandRows * 4, false); FAILED(hr))
+        return hr;
+    auto* words = reinterpret_cast<std::uint32_t*>(raster.data());
+    bool damaged = false;
+    for (std::uint32_t start = 0; start < length; start += bandRows) {
+        const std::uint32_t rows = std::min(bandRows, length - start);
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (damaged)
+                std::memset(samples.data(), 0, samples.size());
+            else
+                damaged = TIFFReadScanline(tif, samples.data(), start + i, 0) < 0;
+            reader.ConvertRow(start + i, samples.data(), words + std::size_t{width} * i);
+        }
+        sink.TakeRows(start, rows, raster.data(), std::size_t{width} * 4);
+    }
+    return S_OK;
+}
 
 HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& sink, unsigned threads)
 {
@@ -168,6 +228,12 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
 
     if (const HRESULT hr = sink.Begin(width, length, width, length); FAILED(hr))
         return hr;
+
+    // A file of one strip, compressed, is one band as tall as the image: the library would
+    // hold it decoded, and the band its converted pixels. Read row by row instead, the
+    // library decodes each row as it is asked for and only rows are held here.
+    if (!TIFFIsTiled(tif) && TIFFNumberOfStrips(tif) == 1 && first.ConvertsRowByRow(tif))
+        return ReadRowByRow(tif, first, width, length, sink);
 
     if (threads == 0)
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);

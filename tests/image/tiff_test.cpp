@@ -121,16 +121,21 @@ TEST(DecodeTiffPixels, givesEightBitBlueGreenRedForEveryKind)
         {"first page", multiPage, {60, 50, 40, 255}},
     };
     const TempFolder folder;
-    for (const KindCase& c : cases) {
-        const auto path = folder / (std::string(c.name) + ".tif");
-        WriteTiff(path, c.layout);
-        DecodedPixels pixels;
-        ASSERT_EQ(DecodeBoth(path, pixels), S_OK) << c.name;
-        EXPECT_EQ(pixels.width, 4u);
-        EXPECT_EQ(pixels.height, 3u);
-        const auto actual = PixelAt(pixels, 1, 1);
-        for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_NEAR(actual[i], c.expected[i], 1) << c.name << " byte " << i;
+    // Stored plainly, and compressed in one strip, which is read row by row.
+    for (const std::uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+        for (KindCase c : cases) {
+            c.layout.compression = compression;
+            const std::string what = std::string(c.name) + " compression " + std::to_string(compression);
+            const auto path = folder / (what + ".tif");
+            WriteTiff(path, c.layout);
+            DecodedPixels pixels;
+            ASSERT_EQ(DecodeBoth(path, pixels), S_OK) << what;
+            EXPECT_EQ(pixels.width, 4u);
+            EXPECT_EQ(pixels.height, 3u);
+            const auto actual = PixelAt(pixels, 1, 1);
+            for (std::size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR(actual[i], c.expected[i], 1) << what << " byte " << i;
+        }
     }
 }
 
@@ -178,6 +183,8 @@ TEST(DecodeTiffRows, bandsOfStripsAndTilesOnSeveralThreadsGiveTheWholeImageRead)
         std::uint16_t compression;
     } cases[] = {
         {"one strip", 0, 0, COMPRESSION_NONE},
+        {"one strip, compressed", 0, 0, COMPRESSION_LZW},
+        {"one strip, deflated", 0, 0, COMPRESSION_ADOBE_DEFLATE},
         {"strips of one row", 1, 0, COMPRESSION_LZW},
         {"strips of seven rows", 7, 0, COMPRESSION_ADOBE_DEFLATE},
         {"tiles", 0, 32, COMPRESSION_LZW},
