@@ -1,8 +1,57 @@
-// Feeds arbitrary bytes to the JPEG decoder and the shrinking step, as a photo load does.
+// Feeds arbitrary bytes to the JPEG decoder and the shrinking step, as a photo load does,
+// and once more at the smallest reduced size, so that the small inputs fuzzed here reach
+// the reading of a progressive stream's block means as well (a photo load reads that
+// only for photos of thousands of rows).
 
 #include "PhotoDecodeFuzz.h"
 
+#include "image/JpegDecoder.h"
+
+namespace {
+
+// Asks for the smallest image and checks every row it is given against the sizes it was
+// promised.
+class SmallestSink final : public PhotoRowSink
+{
+public:
+    void SmallestUseful(std::uint32_t, std::uint32_t, std::uint32_t& usefulWidth, std::uint32_t& usefulHeight) const override
+    {
+        usefulWidth = usefulHeight = 1;
+    }
+    HRESULT Begin(std::uint32_t, std::uint32_t, std::uint32_t rowWidth, std::uint32_t rowCount) override
+    {
+        if (began_)
+            __builtin_trap();
+        began_ = true;
+        width_ = rowWidth;
+        rows_ = rowCount;
+        return S_OK;
+    }
+    void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t) override
+    {
+        if (!began_ || first >= rows_ || count > rows_ - first)
+            __builtin_trap();
+        // The row's last byte read, so that a short row is caught by the sanitizer.
+        sum_ += pixels[std::size_t{width_} * 4 - 1];
+    }
+
+private:
+    bool began_ = false;
+    std::uint32_t width_ = 0;
+    std::uint32_t rows_ = 0;
+    unsigned sum_ = 0;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return FuzzPhotoDecode(PhotoImageKind::Jpeg, data, size);
+    if (FuzzPhotoDecode(PhotoImageKind::Jpeg, data, size) != 0)
+        return -1;
+    JpegSource source;
+    source.data = data;
+    source.size = size;
+    SmallestSink sink;
+    DecodeJpegRows(source, sink);
+    return 0;
 }
