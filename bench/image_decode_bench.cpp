@@ -127,7 +127,8 @@ struct Inputs
                 }
             }
         }
-        std::ofstream(psd, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        std::ofstream(psd, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     }
 };
 
@@ -164,7 +165,7 @@ void Decode(benchmark::State& state, const std::filesystem::path& path)
     }
     state.counters["peak_rss_MiB"] = PeakResidentMebibytes(path);
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
-        benchmark::Counter::kIsIterationInvariantRate);
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DecodeJpeg6000x4000(benchmark::State& state)

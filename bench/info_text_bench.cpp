@@ -22,7 +22,12 @@ void BM_FormatFractionTypical(benchmark::State& state)
         std::int32_t bound;
     };
     static constexpr std::array<Input, 6> kInputs{{
-        {0.004, 0}, {0.000125, 0}, {1.0 / 60, 0}, {0.8, 0}, {1.0 / 3, 100}, {-0.6667, 100},
+        {0.004, 0},
+        {0.000125, 0},
+        {1.0 / 60, 0},
+        {0.8, 0},
+        {1.0 / 3, 100},
+        {-0.6667, 100},
     }};
     std::size_t i = 0;
     for (auto _ : state) {

@@ -16,8 +16,8 @@ namespace {
 
 // A full-size camera JPEG of 2 MB with its maker notes: the reader must seek past
 // what it does not need instead of reading it.
-const std::filesystem::path kCameraPhoto =
-    std::filesystem::path(QUILLET_CORPUS_DIR) / "files/MikeKovarik+exifr/test/fixtures/canon-dslr.jpg";
+const std::filesystem::path kCameraPhoto = std::filesystem::path(QUILLET_CORPUS_DIR) /
+                                           "files/MikeKovarik+exifr/test/fixtures/canon-dslr.jpg";
 
 // What the loader does with a photo's metadata: the read, then the label fields.
 template <typename Source>
@@ -43,8 +43,8 @@ BENCHMARK(BM_ReadCameraPhoto);
 // A small Exif JPEG made by the test fixtures (a fuzzing seed), read from memory.
 std::vector<std::uint8_t> SmallExifJpeg()
 {
-    const std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path()
-        / "fuzz/seeds/metadata/jpeg_app0_exif.jpg";
+    const std::filesystem::path seed = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                       "fuzz/seeds/metadata/jpeg_app0_exif.jpg";
     std::ifstream in(seed, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -101,7 +101,8 @@ inline std::optional<Size> TiffSize(const Bytes& b)
         const std::uint64_t tag = b.Number(entry, 2, little);
         const std::uint64_t type = b.Number(entry + 2, 2, little);
         const std::uint64_t value = entry + 4 + static_cast<std::uint64_t>(offsetSize);
-        const std::uint64_t number = type == 3 ? b.Number(value, 2, little) : b.Number(value, type == 16 ? 8 : 4, little);
+        const std::uint64_t number = type == 3 ? b.Number(value, 2, little)
+                                               : b.Number(value, type == 16 ? 8 : 4, little);
         if (tag == 256)
             size.width = number;
         else if (tag == 257)
@@ -125,17 +126,10 @@ inline bool ClaimsTooManyPixels(PhotoImageKind kind, const std::uint8_t* data, s
     const Bytes bytes(data, size);
     std::optional<Size> claimed;
     switch (kind) {
-    case PhotoImageKind::Jpeg:
-        claimed = JpegSize(bytes);
-        break;
-    case PhotoImageKind::Tiff:
-        claimed = TiffSize(bytes);
-        break;
-    case PhotoImageKind::Psd:
-        claimed = PsdSize(bytes);
-        break;
-    case PhotoImageKind::Unsupported:
-        break;
+    case PhotoImageKind::Jpeg: claimed = JpegSize(bytes); break;
+    case PhotoImageKind::Tiff: claimed = TiffSize(bytes); break;
+    case PhotoImageKind::Psd: claimed = PsdSize(bytes); break;
+    case PhotoImageKind::Unsupported: break;
     }
     // Zero or more than 32 bits: refused by the decoders before any work.
     if (!claimed || claimed->width == 0 || claimed->height == 0 || claimed->width > UINT32_MAX ||
@@ -144,9 +138,9 @@ inline bool ClaimsTooManyPixels(PhotoImageKind kind, const std::uint8_t* data, s
     if (claimed->width * claimed->height > kMaxPixels)
         return true;
     const ThumbnailSize thumbnail = ComputeThumbnailSize(static_cast<std::uint32_t>(claimed->width),
-        static_cast<std::uint32_t>(claimed->height), kPixelsPerInch);
+                                                         static_cast<std::uint32_t>(claimed->height), kPixelsPerInch);
     return static_cast<std::uint64_t>(thumbnail.width) * static_cast<std::uint64_t>(thumbnail.height) >
-        kMaxThumbnailPixels;
+           kMaxThumbnailPixels;
 }
 
 } // namespace fuzz_limit

@@ -31,7 +31,8 @@ void CheckEntry(const ExifEntry& e)
         break;
     case kTypeRational:
     case kTypeSRational:
-        Require(e.bytes.empty() && e.values.size() == 2 * std::size_t{e.count} && std::uint64_t{e.count} * 8 <= ExifLimits::kMaxValueBytes);
+        Require(e.bytes.empty() && e.values.size() == 2 * std::size_t{e.count} &&
+                std::uint64_t{e.count} * 8 <= ExifLimits::kMaxValueBytes);
         break;
     default:
         Require(e.bytes.empty() && e.values.size() == e.count && e.count >= 1 && e.count <= ExifLimits::kMaxValueBytes);

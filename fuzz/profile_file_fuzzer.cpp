@@ -35,10 +35,10 @@ void CheckUsable(const AppSettings& s)
     Require(!s.currentLensName.isEmpty());
     Require(std::find(s.lensNames.begin(), s.lensNames.end(), s.currentLensName) != s.lensNames.end());
     Require(s.zoomFactor == 1.0f || s.zoomFactor == 1.2f || s.zoomFactor == 1.4f);
-    for (const std::int32_t flag : {s.showMake, s.showModel, s.showLensMake, s.showLensModel, s.showFocalLength,
-                                    s.showFocalLength35, s.showFNumber, s.showExposureTime, s.showIso, s.showBiasValue,
-                                    s.showExposureMode, s.showExposureProgram, s.showMetering, s.showWhiteBalance,
-                                    s.showDateTime, s.showFileName})
+    for (const std::int32_t flag :
+         {s.showMake, s.showModel, s.showLensMake, s.showLensModel, s.showFocalLength, s.showFocalLength35,
+          s.showFNumber, s.showExposureTime, s.showIso, s.showBiasValue, s.showExposureMode, s.showExposureProgram,
+          s.showMetering, s.showWhiteBalance, s.showDateTime, s.showFileName})
         Require(flag == 0 || flag == 1);
     Require(s.unitMm + s.unitInch == 1 && (s.unitMm == 0 || s.unitMm == 1));
     Require(s.fontWeight == 400 || s.fontWeight == 700);

@@ -78,10 +78,7 @@ private:
     {
         to.insert(to.end(), bytes.begin(), bytes.end());
     }
-    static std::uint32_t DirectorySize(std::size_t entries)
-    {
-        return static_cast<std::uint32_t>(2 + 12 * entries + 4);
-    }
+    static std::uint32_t DirectorySize(std::size_t entries) { return static_cast<std::uint32_t>(2 + 12 * entries + 4); }
     static void WriteDirectory(std::vector<std::uint8_t>& tiff, std::vector<std::uint8_t>& data,
                                const std::vector<Entry>& entries, std::uint32_t dataOffset)
     {
@@ -119,11 +116,15 @@ std::vector<std::uint8_t> Picture(int width, int height)
             double r = 90 + 120 * fy, g = 140 + 80 * fy, b = 230 - 40 * fy;
             const double sun = std::hypot(fx - 0.72, (fy - 0.28) * height / width);
             if (sun < 0.07) {
-                r = 255; g = 230; b = 150;
+                r = 255;
+                g = 230;
+                b = 150;
             }
             const double hill = 0.68 + 0.08 * std::sin(fx * 7.0) + 0.04 * std::sin(fx * 17.0 + 1.0);
             if (fy > hill) {
-                r = 40 + 30 * fx; g = 110 + 40 * (1 - fy); b = 50;
+                r = 40 + 30 * fx;
+                g = 110 + 40 * (1 - fy);
+                b = 50;
             }
             std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
             p[0] = static_cast<std::uint8_t>(r);
@@ -143,14 +144,14 @@ int main(int argc, char** argv)
         return 2;
     }
     using E = ExifBlock;
-    const std::vector<std::uint8_t> exif = E::Build(
-        {E::Ascii(0x010F, "Sample Optics"), E::Ascii(0x0110, "SO-10"), E::Short(0x0112, 1),
-         E::Ascii(0x0132, "2026:12:24 10:31:02")},
-        {E::Rational(0x829A, 1, 250), E::Rational(0x829D, 28, 10), E::Short(0x8822, 3), E::Short(0x8827, 100),
-         E::Ascii(0x9003, "2026:12:24 10:30:00"), E::Ascii(0x9004, "2026:12:24 10:30:00"),
-         E::Rational(0x9204, static_cast<std::uint32_t>(-1), 3, 10), E::Short(0x9207, 5),
-         E::Rational(0x920A, 500, 10), E::Short(0xA402, 0), E::Short(0xA403, 0), E::Short(0xA405, 75),
-         E::Ascii(0xA433, "Sample Optics"), E::Ascii(0xA434, "50mm F1.8 Prime")});
+    const std::vector<std::uint8_t> exif =
+        E::Build({E::Ascii(0x010F, "Sample Optics"), E::Ascii(0x0110, "SO-10"), E::Short(0x0112, 1),
+                  E::Ascii(0x0132, "2026:12:24 10:31:02")},
+                 {E::Rational(0x829A, 1, 250), E::Rational(0x829D, 28, 10), E::Short(0x8822, 3), E::Short(0x8827, 100),
+                  E::Ascii(0x9003, "2026:12:24 10:30:00"), E::Ascii(0x9004, "2026:12:24 10:30:00"),
+                  E::Rational(0x9204, static_cast<std::uint32_t>(-1), 3, 10), E::Short(0x9207, 5),
+                  E::Rational(0x920A, 500, 10), E::Short(0xA402, 0), E::Short(0xA403, 0), E::Short(0xA405, 75),
+                  E::Ascii(0xA433, "Sample Optics"), E::Ascii(0xA434, "50mm F1.8 Prime")});
 
     const int width = 600, height = 400;
     const std::vector<std::uint8_t> rgb = Picture(width, height);

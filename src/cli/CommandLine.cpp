@@ -3,8 +3,8 @@
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PrintCommand.h"
-#include "platform/RegularFile.h"
 #include "loader/PhotoLoader.h"
+#include "platform/RegularFile.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 #include "ui/QuilletApp.h"
@@ -28,8 +28,7 @@ bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& va
         maxPositional = minPositional;
     options = {};
     const auto isOption = [&valueOptions](const QString& argument) {
-        return argument.startsWith(u"--") &&
-               (argument.mid(2) == u"settings" || valueOptions.contains(argument.mid(2)));
+        return argument.startsWith(u"--") && (argument.mid(2) == u"settings" || valueOptions.contains(argument.mid(2)));
     };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -168,17 +167,12 @@ QString FileErrorText(int errorNumber)
 {
     switch (errorNumber) {
     case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("no such file");
+    case ENOTDIR: return QStringLiteral("no such file");
     case EACCES:
-    case EPERM:
-        return QStringLiteral("permission denied");
-    case EISDIR:
-        return QStringLiteral("is a folder");
-    case ENODEV:
-        return QStringLiteral("not a regular file");
-    default:
-        return QString::fromLocal8Bit(std::strerror(errorNumber)).toLower();
+    case EPERM: return QStringLiteral("permission denied");
+    case EISDIR: return QStringLiteral("is a folder");
+    case ENODEV: return QStringLiteral("not a regular file");
+    default: return QString::fromLocal8Bit(std::strerror(errorNumber)).toLower();
     }
 }
 
@@ -189,8 +183,8 @@ AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStre
         // writes nothing, so a mistyped name would quietly give the defaults.
         const int error = RegularFileError(ToFileSystemPath(options.settingsPath));
         if (error != 0)
-            err << "quillet: " << options.settingsPath << ": " << FileErrorText(error)
-                << "; using the default settings" << Qt::endl;
+            err << "quillet: " << options.settingsPath << ": " << FileErrorText(error) << "; using the default settings"
+                << Qt::endl;
     }
     AppSettings settings;
     LoadSettings(settings, ResolveProfilePath(options.settingsPath));

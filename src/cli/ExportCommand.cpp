@@ -1,18 +1,18 @@
 #include "cli/ExportCommand.h"
 
-#include "settings/AppSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
 #include "cli/SeriesJob.h"
-#include "text/TextRules.h"
-#include "platform/WinResult.h"
 #include "draw/DarkPalette.h"
-#include "draw/LabelPreview.h"
-#include "draw/LabelLayout.h"
-#include "draw/LabelPrinting.h"
 #include "draw/DeviceCanvas.h"
-#include "ui/DialogUnits.h"
+#include "draw/LabelLayout.h"
+#include "draw/LabelPreview.h"
+#include "draw/LabelPrinting.h"
 #include "draw/PrinterPage.h"
+#include "platform/WinResult.h"
+#include "settings/AppSettings.h"
+#include "text/TextRules.h"
+#include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,9 +75,8 @@ class ReplacingFile
 {
 public:
     explicit ReplacingFile(const QString& target)
-        : target_(target),
-          temporary_(QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                     QStringLiteral(".XXXXXX"))
+        : target_(target), temporary_(QFileInfo(target).absolutePath() + QStringLiteral("/.") +
+                                      QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"))
     {
         temporary_.setAutoRemove(true);
     }
@@ -136,8 +135,9 @@ public:
     {
         LabelLayoutState layout;
         RecalcLabelLayout(layout, label.texts, label.photo, settings_, measuring_, printer_.get());
-        const std::int32_t labelLength = LabelLength(
-            layout.photoWidth, ScaledLength(settings_.previewScale, LabelGeometry::kGap), layout.screenMetrics);
+        const std::int32_t labelLength = LabelLength(layout.photoWidth,
+                                                     ScaledLength(settings_.previewScale, LabelGeometry::kGap),
+                                                     layout.screenMetrics);
         const QRect clientRect(QPoint(0, 0), client_);
         QImage image = PreviewImage(PreviewPaintWidth(measuring_, clientRect, labelLength), client_.height());
         {
@@ -273,7 +273,8 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         result = RunSeriesJob(
             job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
-                const QString target = kind == ExportKind::Png ? output : PreviewFileName(folder, label.photoPath, taken);
+                const QString target = kind == ExportKind::Png ? output
+                                                               : PreviewFileName(folder, label.photoPath, taken);
                 JsonObjectText report = LabelReport(target, label);
                 const QImage image = renderer.Render(label, report);
                 // The folder is made with its first label, so a run without one leaves no trace.

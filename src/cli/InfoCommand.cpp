@@ -1,12 +1,12 @@
 #include "cli/InfoCommand.h"
 
-#include "settings/AppSettings.h"
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
-#include "metadata/PhotoMetadataReader.h"
 #include "loader/PhotoBatchLoader.h"
+#include "metadata/PhotoMetadataReader.h"
 #include "platform/ScreenDpi.h"
 #include "res/StringTable.h"
+#include "settings/AppSettings.h"
 #include "shootinginfo/InfoComposer.h"
 
 namespace {
@@ -20,7 +20,10 @@ QString Known(std::int32_t flag)
 
 QString Value(std::int32_t flag, const QString& valueJson)
 {
-    return JsonObjectText().AddRaw(QStringLiteral("known"), Known(flag)).AddRaw(QStringLiteral("value"), valueJson).Text();
+    return JsonObjectText()
+        .AddRaw(QStringLiteral("known"), Known(flag))
+        .AddRaw(QStringLiteral("value"), valueJson)
+        .Text();
 }
 
 QString Number(std::int32_t flag, std::int64_t value)

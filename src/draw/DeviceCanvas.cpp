@@ -50,12 +50,9 @@ DeviceMapping DeviceMapping::For(const QPaintDevice& device, MapMode mode, QPoin
 double DeviceMapping::UnitsPerInch() const
 {
     switch (mode) {
-    case MapMode::HiMetric:
-        return 2540.0;
-    case MapMode::HiEnglish:
-        return 1000.0;
-    case MapMode::Text:
-        break;
+    case MapMode::HiMetric: return 2540.0;
+    case MapMode::HiEnglish: return 1000.0;
+    case MapMode::Text: break;
     }
     return 0.0;
 }

@@ -32,8 +32,7 @@ PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& s
     PrinterLengths lengths;
     lengths.gap = PrinterPointsToHimetric(kGapPoints, pixelsPerInch);
     lengths.photoHeight = PrinterPointsToHimetric(kPhotoHeightPoints, pixelsPerInch);
-    lengths.fonts = {font(kCaptionFontPoints), font(kInfoFontPoints), font(kAuthorFontPoints),
-                     font(kTitleFontPoints)};
+    lengths.fonts = {font(kCaptionFontPoints), font(kInfoFontPoints), font(kAuthorFontPoints), font(kTitleFontPoints)};
     return lengths;
 }
 
@@ -52,8 +51,8 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
     const DeviceMapping screen = DeviceMapping::For(preview, MapMode::HiMetric);
     // The preview's own fonts always realise on a screen-sized device; a failure there
     // leaves the widths at zero rather than stale.
-    state.screenMetrics = MeasureLabelMetrics(preview, screen, PreviewFontSet(settings), texts, italic)
-                              .value_or(LabelMetrics{});
+    state.screenMetrics =
+        MeasureLabelMetrics(preview, screen, PreviewFontSet(settings), texts, italic).value_or(LabelMetrics{});
 
     QImage standIn;
     if (printer == nullptr) {
@@ -62,16 +61,18 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
         printer = &standIn;
     }
     const PrinterLengths lengths = MeasurePrinterLengths(*printer, settings, 0);
-    const std::optional<LabelMetrics> measured =
-        MeasureLabelMetrics(*printer, DeviceMapping::For(*printer, MapMode::HiMetric), lengths.fonts, texts, italic);
+    const std::optional<LabelMetrics> measured = MeasureLabelMetrics(*printer,
+                                                                     DeviceMapping::For(*printer, MapMode::HiMetric),
+                                                                     lengths.fonts, texts, italic);
     if (!measured)
         return;
     state.printerMetrics = *measured;
     state.printerGap = lengths.gap;
     state.printerPhotoHeight = lengths.photoHeight;
     state.printerPixelsPerInch = printer->logicalDpiY();
-    state.printerBand = printer->devType() == QInternal::Printer ? PrintableAcrossPaper(*static_cast<QPrinter*>(printer))
-                                                                 : PrintableBand{};
+    state.printerBand = printer->devType() == QInternal::Printer
+                            ? PrintableAcrossPaper(*static_cast<QPrinter*>(printer))
+                            : PrintableBand{};
 
     const std::int32_t gap = ScaledLength(settings.previewScale, kGap);
     state.photoWidth = PreviewPhotoWidth(settings.previewScale, photo);

@@ -2,12 +2,12 @@
 // Laying the label out: the texts measured with the user's font on the preview and on
 // the default printer, the photo's width, and the ruler's scale between the two.
 
-#include "settings/AppSettings.h"
-#include "label/LabelArithmetic.h"
-#include "label/LabelGeometry.h"
 #include "draw/LabelMeasure.h"
 #include "draw/PrinterPage.h"
+#include "label/LabelArithmetic.h"
+#include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
+#include "settings/AppSettings.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ class QPrinter;
 // What the preview keeps of the last layout.
 struct LabelLayoutState
 {
-    LabelMetrics screenMetrics; // preview units (0.01 mm × previewScale)
+    LabelMetrics screenMetrics;  // preview units (0.01 mm × previewScale)
     LabelMetrics printerMetrics; // 0.01 mm on the default printer
     // The gap and photo height measured with printerMetrics, so that a layout without a
     // printer still sets the ruler by a whole printed label.

@@ -24,7 +24,7 @@ std::int32_t MeasureLabelTextWidth(const QFont& font, QPaintDevice& device, cons
 }
 
 std::array<LabelTextItem, LabelGeometry::kLabelTextCount> LabelTextItems(const LabelFontSet& fonts,
-                                                                          const LabelTexts& texts)
+                                                                         const LabelTexts& texts)
 {
     return {{
         {&fonts.caption, LoadResString(Ids::kCaptionTitle)},

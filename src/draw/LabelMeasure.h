@@ -1,9 +1,9 @@
 #pragma once
 // Measuring the label's texts on a device: the widths that set the columns.
 
+#include "draw/DeviceCanvas.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
-#include "draw/DeviceCanvas.h"
 #include "platform/LogFont.h"
 
 #include <QString>
@@ -28,7 +28,7 @@ struct LabelTextItem
     QString text;
 };
 std::array<LabelTextItem, LabelGeometry::kLabelTextCount> LabelTextItems(const LabelFontSet& fonts,
-                                                                          const LabelTexts& texts);
+                                                                         const LabelTexts& texts);
 
 // The width of a text as the columns use it: its advance, widened in italic style by
 // the overhang of its last glyph (a negative trailing bearing), so that a slanted last

@@ -1,7 +1,7 @@
 #include "draw/LabelPreview.h"
 
-#include "label/LabelFonts.h"
 #include "draw/DeviceCanvas.h"
+#include "label/LabelFonts.h"
 #include "platform/WinResult.h"
 
 #include <QPaintDevice>
@@ -60,9 +60,11 @@ int LengthToPixels(std::int32_t length, int pixelsPerInch)
 } // namespace
 
 PreviewScales SetUpPreviewScales(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
-                              bool scrollBarShowing, int pixelsPerInch)
+                                 bool scrollBarShowing, int pixelsPerInch)
 {
-    const auto toLength = [pixelsPerInch](int pixels) { return pixelsPerInch > 0 ? MulDiv(pixels, 2540, pixelsPerInch) : 0; };
+    const auto toLength = [pixelsPerInch](int pixels) {
+        return pixelsPerInch > 0 ? MulDiv(pixels, 2540, pixelsPerInch) : 0;
+    };
     const PreviewScales scales = ComputePreviewScales(toLength(clientHeightPixels), toLength(scrollBarHeightPixels),
                                                       scrollBarShowing, settings.zoomFactor);
     settings.fitScale = scales.fitScale;
@@ -79,7 +81,7 @@ int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t la
 }
 
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
-                    const AppSettings& settings, const LabelPreviewContent& content)
+                               const AppSettings& settings, const LabelPreviewContent& content)
 {
     const float previewScale = settings.previewScale;
     const float fitScale = settings.fitScale;
@@ -90,8 +92,8 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
     // moves to the left.
     const QPointF origin(-scroll.x(), -scroll.y());
     DeviceCanvas canvas(painter, device, MapMode::Text, origin);
-    canvas.FillDeviceRect(QRect(origin.toPoint(), QSize(PreviewPaintWidth(device, client, plan.labelLength),
-                                                        client.height())),
+    canvas.FillDeviceRect(QRect(origin.toPoint(),
+                                QSize(PreviewPaintWidth(device, client, plan.labelLength), client.height())),
                           PreviewColors::kBackground);
 
     canvas.SetMapMode(MapMode::HiMetric);
@@ -111,8 +113,8 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
     } else if (settings.unitInch == 1) {
         canvas.TextOut(0, 0, QStringLiteral("[inch]"), unitFont, PreviewColors::kRuler);
         canvas.SetMapMode(MapMode::HiEnglish);
-        DrawRuler(canvas, PlanRuler(RulerUnit::Inch, plan.labelLength, content.layout.rulerScale, fitScale,
-                                    previewScale));
+        DrawRuler(canvas,
+                  PlanRuler(RulerUnit::Inch, plan.labelLength, content.layout.rulerScale, fitScale, previewScale));
         canvas.SetMapMode(MapMode::HiMetric);
     }
 
@@ -125,9 +127,9 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
         const int ppiX = device.logicalDpiX();
         const int ppiY = device.logicalDpiY();
         canvas.SetMapMode(MapMode::Text);
-        canvas.DrawImage(ApplyRotateFlip(pixels, UprightRotateFlip(content.photo)), LengthToPixels(plan.photoLeft, ppiX),
-                         LengthToPixels(plan.photoTopBelow, ppiY), LengthToPixels(plan.photoWidth, ppiX),
-                         LengthToPixels(plan.photoHeight, ppiY));
+        canvas.DrawImage(ApplyRotateFlip(pixels, UprightRotateFlip(content.photo)),
+                         LengthToPixels(plan.photoLeft, ppiX), LengthToPixels(plan.photoTopBelow, ppiY),
+                         LengthToPixels(plan.photoWidth, ppiX), LengthToPixels(plan.photoHeight, ppiY));
     }
     // Over everything, so that what the printer cuts off shows.
     canvas.SetMapMode(MapMode::HiMetric);

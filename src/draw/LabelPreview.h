@@ -2,13 +2,13 @@
 // The label preview's scale and painting: the dark view with its ruler and the label as
 // it will print, drawn into any painter, so that the window and the export share it.
 
-#include "settings/AppSettings.h"
+#include "draw/DarkPalette.h"
+#include "draw/LabelLayout.h"
 #include "image/PhotoThumbnail.h"
 #include "label/LabelArithmetic.h"
-#include "draw/LabelLayout.h"
 #include "label/LabelPlan.h"
 #include "label/LabelTexts.h"
-#include "draw/DarkPalette.h"
+#include "settings/AppSettings.h"
 
 #include <QColor>
 #include <QPoint>
@@ -30,7 +30,7 @@ inline constexpr QColor kPrintableBand{220, 60, 60};
 // `settings` and rebuilds the four shared label fonts. Heights in device pixels of a
 // device with `pixelsPerInch` vertical resolution.
 PreviewScales SetUpPreviewScales(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
-                              bool scrollBarShowing, int pixelsPerInch);
+                                 bool scrollBarShowing, int pixelsPerInch);
 
 // What the preview draws from.
 struct LabelPreviewContent
@@ -45,7 +45,7 @@ struct LabelPreviewContent
 // ruler, photo. `client` is the visible area in device pixels and `scroll` the scroll
 // position in device pixels. Returns the scroll width (the label length plus 10 mm).
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
-                    const AppSettings& settings, const LabelPreviewContent& content);
+                               const AppSettings& settings, const LabelPreviewContent& content);
 
 // Width in device pixels that shows the whole label and the room after it.
 int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t labelLength);

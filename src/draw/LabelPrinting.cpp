@@ -1,16 +1,16 @@
 #include "draw/LabelPrinting.h"
 
-#include "draw/LabelLayout.h"
-#include "label/LabelPlan.h"
 #include "draw/DeviceCanvas.h"
-#include "draw/PrinterPage.h"
+#include "draw/LabelLayout.h"
 #include "draw/PdfPageSizes.h"
+#include "draw/PrinterPage.h"
+#include "label/LabelPlan.h"
 #include "res/StringTable.h"
 #include "text/TextRules.h"
 
-#include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -29,14 +29,15 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
     ++printCount;
 }
 
-bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo,
-                     const AppSettings& settings, LabelPrintJob& job)
+bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
+                     LabelPrintJob& job)
 {
     job = {};
     const PrinterLengths lengths = MeasurePrinterLengths(printer, settings, kUpsideDown);
-    const std::optional<LabelMetrics> metrics =
-        MeasureLabelMetrics(printer, DeviceMapping::For(printer, MapMode::HiMetric), lengths.fonts, texts,
-                            IsItalicStyle(settings.fontItalic));
+    const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(printer,
+                                                                    DeviceMapping::For(printer, MapMode::HiMetric),
+                                                                    lengths.fonts, texts,
+                                                                    IsItalicStyle(settings.fontItalic));
     if (!metrics)
         return false;
     job.printMetrics = *metrics;
@@ -199,5 +200,6 @@ QString SeriesPrintJobName(const SeriesSource& series)
     }
     if (series.items.empty())
         return LoadResString(Ids::kAppTitle);
-    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") + FileNameOf(series.items.back().photoPath);
+    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") +
+           FileNameOf(series.items.back().photoPath);
 }

@@ -3,13 +3,13 @@
 // the label, and the whole label turned by 180° (texts and photo), as the label
 // printer's driver expects it.
 
-#include "settings/AppSettings.h"
+#include "draw/PrintQueue.h"
 #include "image/PhotoThumbnail.h"
 #include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
-#include "draw/PrintQueue.h"
 #include "series/LabelSeries.h"
+#include "settings/AppSettings.h"
 
 #include <QSizeF>
 #include <QString>
@@ -38,8 +38,8 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount);
 
 // Measures the label on `printer` and sets the paper's length to the label's length,
 // keeping its width. False, with the page untouched, when a print font cannot be made.
-bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo,
-                     const AppSettings& settings, LabelPrintJob& job);
+bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
+                     LabelPrintJob& job);
 
 // Draws the page on a painter that is active on `device` (the printer). Draws nothing
 // and returns false when a print font cannot be made.

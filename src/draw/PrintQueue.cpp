@@ -69,8 +69,8 @@ void SetPrinterOptions(const QPrinter& printer, JobOptions& options)
     case QPrinter::DuplexLongSide: options.Set("sides", "two-sided-long-edge"); break;
     case QPrinter::DuplexShortSide: options.Set("sides", "two-sided-short-edge"); break;
     case QPrinter::DuplexAuto:
-        options.Set("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
-                                                                            : "two-sided-short-edge");
+        options.Set("sides",
+                    layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge" : "two-sided-short-edge");
         break;
     }
 }

@@ -117,7 +117,7 @@ QStringList PrintWarnings(const QPrinter& printer)
     }
     const PrintableBand band = PrintableAcrossPaper(printer);
     if (band.CutsLabel())
-        warnings.append(LoadResString(Ids::kPrintableBandWarning)
-                            .arg(FormatOneDecimal(std::max(band.Printable(), 0) / 100.0)));
+        warnings.append(
+            LoadResString(Ids::kPrintableBandWarning).arg(FormatOneDecimal(std::max(band.Printable(), 0) / 100.0)));
     return warnings;
 }

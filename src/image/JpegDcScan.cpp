@@ -241,9 +241,9 @@ struct FrameComponent
     int h = 1;
     int v = 1;
     int quantTable = 0;
-    int quant = 0;     // the DC quantizer, as the library's inverse transform multiplies by it
+    int quant = 0; // the DC quantizer, as the library's inverse transform multiplies by it
     bool latched = false;
-    int dcBits = -1;   // the approximation the DC coefficients are known to; -1 before any scan
+    int dcBits = -1; // the approximation the DC coefficients are known to; -1 before any scan
     std::uint32_t widthInBlocks = 0;
     std::uint32_t heightInBlocks = 0;
 };
@@ -252,8 +252,8 @@ struct ScanPlan
 {
     std::uint64_t dataOffset = 0;
     int count = 0;
-    std::array<int, 4> components{};   // indices into the frame, in the scan's order
-    std::array<DcTable, 4> tables{};    // each component's DC table, for first scans
+    std::array<int, 4> components{}; // indices into the frame, in the scan's order
+    std::array<DcTable, 4> tables{}; // each component's DC table, for first scans
     int ah = 0;
     int al = 0;
     std::uint32_t restartInterval = 0;
@@ -337,8 +337,12 @@ private:
             // A block of a sampled component must cover whole pixels of the reduced image.
             if (maxH % c.h != 0 || maxV % c.v != 0)
                 usable = false;
-            c.widthInBlocks = static_cast<std::uint32_t>((std::uint64_t{width} * static_cast<unsigned>(c.h) + 8u * static_cast<unsigned>(maxH) - 1) / (8u * static_cast<unsigned>(maxH)));
-            c.heightInBlocks = static_cast<std::uint32_t>((std::uint64_t{height} * static_cast<unsigned>(c.v) + 8u * static_cast<unsigned>(maxV) - 1) / (8u * static_cast<unsigned>(maxV)));
+            c.widthInBlocks = static_cast<std::uint32_t>(
+                (std::uint64_t{width} * static_cast<unsigned>(c.h) + 8u * static_cast<unsigned>(maxH) - 1) /
+                (8u * static_cast<unsigned>(maxH)));
+            c.heightInBlocks = static_cast<std::uint32_t>(
+                (std::uint64_t{height} * static_cast<unsigned>(c.v) + 8u * static_cast<unsigned>(maxV) - 1) /
+                (8u * static_cast<unsigned>(maxV)));
         }
     }
 
@@ -400,8 +404,8 @@ private:
     void ReadScan(SegmentBytes& in)
     {
         const int n = in.Next();
-        if (!sawFrame_ || n < 1 || n > 4 || in.Left() != static_cast<std::uint32_t>(n * 2 + 3)
-            || scans.size() >= kMaxPlannedScans) {
+        if (!sawFrame_ || n < 1 || n > 4 || in.Left() != static_cast<std::uint32_t>(n * 2 + 3) ||
+            scans.size() >= kMaxPlannedScans) {
             usable = false;
             return;
         }
@@ -459,8 +463,8 @@ private:
             }
             if (scan.ah == 0) {
                 const HuffmanSource& source = dc_[static_cast<std::size_t>(dcTable[static_cast<std::size_t>(i)] & 3)];
-                if (dcTable[static_cast<std::size_t>(i)] > 3 || !source.defined
-                    || !DeriveDcTable(source, scan.tables[static_cast<std::size_t>(i)])) {
+                if (dcTable[static_cast<std::size_t>(i)] > 3 || !source.defined ||
+                    !DeriveDcTable(source, scan.tables[static_cast<std::size_t>(i)])) {
                     usable = false;
                     return;
                 }
@@ -471,7 +475,8 @@ private:
             return;
         }
         scans.push_back(scan);
-        complete = std::all_of(components.begin(), components.end(), [](const FrameComponent& c) { return c.dcBits >= 0; });
+        complete = std::all_of(components.begin(), components.end(),
+                               [](const FrameComponent& c) { return c.dcBits >= 0; });
     }
 
     bool sawFrame_ = false;
@@ -570,7 +575,7 @@ public:
     // Decodes the MCUs of iMCU row `row` into the components' block rows. False on damage
     // the library refuses.
     bool DecodeRow(std::uint32_t row, std::vector<FrameComponent>& frame, std::uint32_t mcusPerRow,
-        std::vector<std::vector<std::int16_t>>& blocks, const std::vector<std::uint32_t>& strides)
+                   std::vector<std::vector<std::int16_t>>& blocks, const std::vector<std::uint32_t>& strides)
     {
         if (plan_.count > 1) {
             for (std::uint32_t mx = 0; mx < mcusPerRow; ++mx) {
@@ -580,8 +585,8 @@ public:
                     const auto ci = static_cast<std::size_t>(plan_.components[static_cast<std::size_t>(i)]);
                     const FrameComponent& c = frame[ci];
                     for (int y = 0; y < c.v; ++y) {
-                        std::int16_t* at = blocks[ci].data() + static_cast<std::size_t>(y) * strides[ci]
-                            + std::size_t{mx} * static_cast<unsigned>(c.h);
+                        std::int16_t* at = blocks[ci].data() + static_cast<std::size_t>(y) * strides[ci] +
+                                           std::size_t{mx} * static_cast<unsigned>(c.h);
                         for (int x = 0; x < c.h; ++x) {
                             if (!DecodeBlock(i, at[x]))
                                 return false;
@@ -690,9 +695,9 @@ private:
             const auto code = static_cast<std::int32_t>(bits_.Peek(length));
             if (code <= table.maxCode[static_cast<std::size_t>(length)]) {
                 bits_.Drop(length);
-                symbol = length == 17
-                    ? 0
-                    : table.values[static_cast<std::size_t>((code + table.valueOffset[static_cast<std::size_t>(length)]) & 0xFF)];
+                symbol = length == 17 ? 0
+                                      : table.values[static_cast<std::size_t>(
+                                            (code + table.valueOffset[static_cast<std::size_t>(length)]) & 0xFF)];
                 return true;
             }
         }
@@ -745,7 +750,9 @@ struct YccTables
 
     void Convert(int y, int cb, int cr, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
     {
-        const auto clamp = [](std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); };
+        const auto clamp = [](std::int64_t v) {
+            return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
+        };
         r = clamp(y + crR[static_cast<std::size_t>(cr)]);
         g = clamp(y + ((cbG[static_cast<std::size_t>(cb)] + crG[static_cast<std::size_t>(cr)]) >> 16));
         b = clamp(y + cbB[static_cast<std::size_t>(cb)]);
@@ -755,7 +762,7 @@ struct YccTables
 // Turns the block means of one row of the reduced image into the library's output layout:
 // blue, green, red, 255, or C, M, Y, K for the CMYK layouts.
 void ComposeRow(JpegDcColour colour, const std::vector<std::vector<std::uint8_t>>& lines, std::uint32_t width,
-    std::uint8_t* out)
+                std::uint8_t* out)
 {
     static const YccTables ycc;
     for (std::uint32_t x = 0; x < width; ++x, out += 4) {
@@ -807,12 +814,13 @@ std::size_t ComponentsOf(JpegDcColour colour)
 }
 
 JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, DcPlanner& plan, PhotoRowSink& sink,
-    HRESULT& result, std::string& message)
+                            HRESULT& result, std::string& message)
 {
     std::vector<FrameComponent>& components = plan.components;
     const auto maxH = static_cast<unsigned>(plan.maxH);
     const auto maxV = static_cast<unsigned>(plan.maxV);
-    const std::uint32_t mcusPerRow = static_cast<std::uint32_t>((std::uint64_t{plan.width} + 8 * maxH - 1) / (8 * maxH));
+    const std::uint32_t mcusPerRow = static_cast<std::uint32_t>((std::uint64_t{plan.width} + 8 * maxH - 1) /
+                                                                (8 * maxH));
     const std::uint32_t mcuRows = static_cast<std::uint32_t>((std::uint64_t{plan.height} + 8 * maxV - 1) / (8 * maxV));
 
     std::vector<std::uint32_t> strides;
@@ -828,9 +836,11 @@ JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, 
     row.resize(std::size_t{frame.rowWidth} * 4);
     for (const ScanPlan& scan : plan.scans)
         decoders.push_back(std::make_unique<DcScanDecoder>(source, scan));
-    std::vector<std::uint8_t> converted(frame.colour == JpegDcColour::Cmyk || frame.colour == JpegDcColour::Ycck ? row.size() : 0);
+    std::vector<std::uint8_t> converted(
+        frame.colour == JpegDcColour::Cmyk || frame.colour == JpegDcColour::Ycck ? row.size() : 0);
 
-    if (const HRESULT hr = sink.Begin(frame.photoWidth, frame.photoHeight, frame.rowWidth, frame.rowCount); FAILED(hr)) {
+    if (const HRESULT hr = sink.Begin(frame.photoWidth, frame.photoHeight, frame.rowWidth, frame.rowCount);
+        FAILED(hr)) {
         result = hr;
         message = "The thumbnail cannot be made.";
         return JpegDcOutcome::Failed;
@@ -848,7 +858,8 @@ JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, 
             for (std::size_t ci = 0; ci < components.size(); ++ci) {
                 const FrameComponent& c = components[ci];
                 const unsigned step = maxH / static_cast<unsigned>(c.h);
-                const std::int16_t* source16 = blocks[ci].data() + std::size_t{sub * static_cast<unsigned>(c.v) / maxV} * strides[ci];
+                const std::int16_t* source16 = blocks[ci].data() +
+                                               std::size_t{sub * static_cast<unsigned>(c.v) / maxV} * strides[ci];
                 std::uint8_t* line = lines[ci].data();
                 for (std::uint32_t x = 0, bx = 0; x < frame.rowWidth; ++bx) {
                     const std::uint8_t mean = BlockMean(source16[bx], c.quant);
@@ -885,8 +896,8 @@ void ConvertInvertedCmykRow(const std::uint8_t* in, std::uint8_t* out, std::uint
     }
 }
 
-JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink,
-    HRESULT& result, std::string& message)
+JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink, HRESULT& result,
+                                std::string& message)
 {
     try {
         DcPlanner plan;
@@ -898,10 +909,8 @@ JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& fra
                 plan.scans.back().dataOffset = content->EndOffset();
         });
         switch (shape) {
-        case StreamShape::Whole:
-            break;
-        case StreamShape::EndsInScan:
-            return JpegDcOutcome::DecodeFully;
+        case StreamShape::Whole: break;
+        case StreamShape::EndsInScan: return JpegDcOutcome::DecodeFully;
         case StreamShape::CutShort:
             result = E_FAIL;
             message = "The JPEG stream is cut short.";
@@ -911,9 +920,9 @@ JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& fra
             message = "Too many scans in the JPEG stream.";
             return JpegDcOutcome::Failed;
         }
-        if (!plan.usable || !plan.complete || plan.components.size() != ComponentsOf(frame.colour)
-            || plan.width != frame.photoWidth || plan.height != frame.photoHeight
-            || frame.rowWidth != (plan.width + 7) / 8 || frame.rowCount != (plan.height + 7) / 8)
+        if (!plan.usable || !plan.complete || plan.components.size() != ComponentsOf(frame.colour) ||
+            plan.width != frame.photoWidth || plan.height != frame.photoHeight ||
+            frame.rowWidth != (plan.width + 7) / 8 || frame.rowCount != (plan.height + 7) / 8)
             return JpegDcOutcome::UseLibrary;
         return DecodePlanned(source, frame, plan, sink, result, message);
     } catch (const std::bad_alloc&) {

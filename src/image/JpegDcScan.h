@@ -20,15 +20,15 @@ struct JpegDcFrame
     JpegDcColour colour = JpegDcColour::YCbCr;
     std::uint32_t photoWidth = 0;
     std::uint32_t photoHeight = 0;
-    std::uint32_t rowWidth = 0;  // the library's output width at one eighth
-    std::uint32_t rowCount = 0;  // and its output height
+    std::uint32_t rowWidth = 0; // the library's output width at one eighth
+    std::uint32_t rowCount = 0; // and its output height
 };
 
 enum class JpegDcOutcome {
-    Decoded,       // the rows went to the sink; `result` says how it ended
-    Failed,        // the stream is refused as the library would refuse it; `result` and the message say why
-    UseLibrary,    // a layout this reader leaves to the library's own reading of the DC scans
-    DecodeFully,   // the stream ends inside a scan: only a full decode can tell whether it is whole
+    Decoded,     // the rows went to the sink; `result` says how it ended
+    Failed,      // the stream is refused as the library would refuse it; `result` and the message say why
+    UseLibrary,  // a layout this reader leaves to the library's own reading of the DC scans
+    DecodeFully, // the stream ends inside a scan: only a full decode can tell whether it is whole
 };
 
 // Checks the shape of the whole stream (a stream cut inside a marker segment or holding
@@ -38,8 +38,8 @@ enum class JpegDcOutcome {
 // The pixels are those the library gives at one eighth from the same scans, and compressed
 // data the library would refuse is refused here too. `result` is S_OK, E_FAIL, E_OUTOFMEMORY
 // or what the sink's Begin returned.
-JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink,
-    HRESULT& result, std::string& message);
+JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink, HRESULT& result,
+                                std::string& message);
 
 // The pixels of Adobe's inverted CMYK (255 means no ink) as blue, green, red and 255.
 void ConvertInvertedCmykRow(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width);

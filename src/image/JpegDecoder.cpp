@@ -94,7 +94,7 @@ bool EveryDcKnown(const jpeg_decompress_struct& cinfo)
 // Our own reader runs in a frame of its own: it holds objects with destructors, and no
 // library call that could jump out is made while they live.
 JpegDcOutcome DecodeDcScansOutsideTheLibrary(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink,
-    JpegErrorManager& manager)
+                                             JpegErrorManager& manager)
 {
     std::string message;
     const JpegDcOutcome outcome = DecodeJpegDcScans(source, frame, sink, manager.result, message);
@@ -141,16 +141,13 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
     switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
-    case JCS_RGB:
-        cinfo.out_color_space = JCS_EXT_BGRX;
-        break;
+    case JCS_RGB: cinfo.out_color_space = JCS_EXT_BGRX; break;
     case JCS_CMYK:
     case JCS_YCCK:
         cinfo.out_color_space = JCS_CMYK;
         cmyk = true;
         break;
-    default:
-        Abandon(common, E_FAIL, "Unsupported JPEG format.");
+    default: Abandon(common, E_FAIL, "Unsupported JPEG format.");
     }
 
     std::uint32_t usefulWidth = 0;
@@ -168,24 +165,19 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
         jpeg_calc_output_dimensions(&cinfo);
         JpegDcFrame frame;
         frame.colour = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JpegDcColour::Gray
-            : cinfo.jpeg_color_space == JCS_YCbCr             ? JpegDcColour::YCbCr
-            : cinfo.jpeg_color_space == JCS_RGB               ? JpegDcColour::Rgb
-            : cinfo.jpeg_color_space == JCS_CMYK              ? JpegDcColour::Cmyk
-                                                              : JpegDcColour::Ycck;
+                       : cinfo.jpeg_color_space == JCS_YCbCr   ? JpegDcColour::YCbCr
+                       : cinfo.jpeg_color_space == JCS_RGB     ? JpegDcColour::Rgb
+                       : cinfo.jpeg_color_space == JCS_CMYK    ? JpegDcColour::Cmyk
+                                                               : JpegDcColour::Ycck;
         frame.photoWidth = cinfo.image_width;
         frame.photoHeight = cinfo.image_height;
         frame.rowWidth = cinfo.output_width;
         frame.rowCount = cinfo.output_height;
         switch (DecodeDcScansOutsideTheLibrary(source, frame, sink, manager)) {
         case JpegDcOutcome::Decoded:
-        case JpegDcOutcome::Failed:
-            jpeg_destroy_decompress(&cinfo);
-            return manager.result;
-        case JpegDcOutcome::UseLibrary:
-            break;
-        case JpegDcOutcome::DecodeFully:
-            dcOnly = false;
-            break;
+        case JpegDcOutcome::Failed: jpeg_destroy_decompress(&cinfo); return manager.result;
+        case JpegDcOutcome::UseLibrary: break;
+        case JpegDcOutcome::DecodeFully: dcOnly = false; break;
         }
     }
     if (dcOnly) {
@@ -211,7 +203,7 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
     }
 
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE,
-        width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+                                                width * static_cast<JDIMENSION>(cinfo.output_components), 1);
     JSAMPARRAY converted = cmyk ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1) : row;
     while (cinfo.output_scanline < height) {
         const JDIMENSION y = cinfo.output_scanline;
@@ -230,7 +222,7 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
 } // namespace
 
 unsigned ChooseJpegScaleDenominator(std::uint32_t width, std::uint32_t height, std::uint32_t usefulWidth,
-    std::uint32_t usefulHeight)
+                                    std::uint32_t usefulHeight)
 {
     for (unsigned denominator : {8u, 4u, 2u}) {
         // The library rounds the reduced sides up.

@@ -25,7 +25,7 @@ inline constexpr int kMaxJpegScans = 256;
 // The reduction the library is asked for: each side divided by 1, 2, 4 or 8, the largest
 // division that keeps the decoded image at least usefulWidth × usefulHeight.
 unsigned ChooseJpegScaleDenominator(std::uint32_t width, std::uint32_t height, std::uint32_t usefulWidth,
-    std::uint32_t usefulHeight);
+                                    std::uint32_t usefulHeight);
 
 // Decodes the image into `sink`: grayscale, YCbCr and RGB streams come out as the library
 // converts them, CMYK and YCCK streams as inverted CMYK (Adobe's convention) turned into

@@ -26,7 +26,7 @@ HRESULT FinishPhotoDecode(HRESULT decoded, ThumbnailSink& sink, PhotoThumbnail& 
 
 HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
-    PhotoThumbnail& thumbnail);
+                            PhotoThumbnail& thumbnail);
 
 } // namespace
 
@@ -66,7 +66,7 @@ HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, Pho
 }
 
 HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
-    PhotoThumbnail& thumbnail)
+                              PhotoThumbnail& thumbnail)
 {
     try {
         return DecodeMemoryOrThrow(kind, data, size, pixelsPerInch, thumbnail);
@@ -81,14 +81,10 @@ namespace {
 HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
 {
     switch (PhotoImageKindOf(path)) {
-    case PhotoImageKind::Jpeg:
-        return DecodeJpegPhoto(path, pixelsPerInch, thumbnail);
-    case PhotoImageKind::Tiff:
-        return DecodeTiffPhoto(path, pixelsPerInch, thumbnail);
-    case PhotoImageKind::Psd:
-        return DecodePsdPhoto(path, pixelsPerInch, thumbnail);
-    case PhotoImageKind::Unsupported:
-        break;
+    case PhotoImageKind::Jpeg: return DecodeJpegPhoto(path, pixelsPerInch, thumbnail);
+    case PhotoImageKind::Tiff: return DecodeTiffPhoto(path, pixelsPerInch, thumbnail);
+    case PhotoImageKind::Psd: return DecodePsdPhoto(path, pixelsPerInch, thumbnail);
+    case PhotoImageKind::Unsupported: break;
     }
     return E_FAIL;
 }
@@ -123,7 +119,7 @@ HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, Pho
 namespace {
 
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
-    PhotoThumbnail& thumbnail)
+                            PhotoThumbnail& thumbnail)
 {
     ThumbnailSink sink(pixelsPerInch);
     HRESULT hr = E_FAIL;
@@ -135,16 +131,13 @@ HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::
         hr = DecodeJpegRows(source, sink);
         break;
     }
-    case PhotoImageKind::Tiff:
-        hr = DecodeTiffRowsFromMemory(data, size, sink);
-        break;
+    case PhotoImageKind::Tiff: hr = DecodeTiffRowsFromMemory(data, size, sink); break;
     case PhotoImageKind::Psd: {
         SpanByteSource source(std::span(data, size));
         hr = ReadPsdImage(source, sink);
         break;
     }
-    case PhotoImageKind::Unsupported:
-        return E_FAIL;
+    case PhotoImageKind::Unsupported: return E_FAIL;
     }
     return FinishPhotoDecode(hr, sink, thumbnail);
 }

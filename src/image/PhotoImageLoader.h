@@ -27,7 +27,7 @@ HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, Pho
 
 // The same decoders over bytes in memory, with the same results.
 HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
-    PhotoThumbnail& thumbnail);
+                              PhotoThumbnail& thumbnail);
 
 // True for the two codes after which the thumbnail is dropped.
 bool IsOutOfMemoryResult(HRESULT hr);

@@ -17,12 +17,9 @@ std::size_t PlanesUsedBy(std::uint16_t mode)
 {
     switch (mode) {
     case kPsdRgb:
-    case kPsdLab:
-        return 3;
-    case kPsdCmyk:
-        return 4;
-    default:
-        return 0;
+    case kPsdLab: return 3;
+    case kPsdCmyk: return 4;
+    default: return 0;
     }
 }
 
@@ -34,16 +31,11 @@ bool IsShownDepth(std::uint16_t mode, std::uint16_t depth)
 std::uint64_t BytesPerRow(std::uint16_t depth, std::uint32_t width)
 {
     switch (depth) {
-    case 1:
-        return (std::uint64_t{width} + 7) / 8;
-    case 8:
-        return width;
-    case 16:
-        return 2 * std::uint64_t{width};
-    case 32:
-        return 4 * std::uint64_t{width};
-    default:
-        return 0;
+    case 1: return (std::uint64_t{width} + 7) / 8;
+    case 8: return width;
+    case 16: return 2 * std::uint64_t{width};
+    case 32: return 4 * std::uint64_t{width};
+    default: return 0;
     }
 }
 
@@ -244,7 +236,7 @@ private:
 
 // One row of pixels from the same row of each plane used.
 void ComposeRow(std::uint16_t colorMode, std::uint16_t depth, const std::uint8_t* const* planes, std::uint32_t width,
-    std::uint8_t* out)
+                std::uint8_t* out)
 {
     const std::size_t step = depth / 8; // bytes per sample; the high-order byte comes first
     const std::uint8_t* p0 = planes[0];
@@ -350,7 +342,8 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
         return hr;
     PixelBytes planeRows;
     PixelBytes pixelRow;
-    if (FAILED(AllocateGuarded(planeRows, rowBytes * used, true)) || FAILED(AllocateGuarded(pixelRow, 4 * std::uint64_t{width}, false)))
+    if (FAILED(AllocateGuarded(planeRows, rowBytes * used, true)) ||
+        FAILED(AllocateGuarded(pixelRow, 4 * std::uint64_t{width}, false)))
         return E_OUTOFMEMORY;
     std::vector<PlaneBytes> inputs;
     std::vector<PackBitsStream> streams;

@@ -22,7 +22,7 @@ ThumbnailSize ComputeThumbnailSize(std::uint32_t width, std::uint32_t height, in
 // overlaps are then exact integers and the weights of every target pixel add up to
 // `source` along each axis.
 AreaShrinker::AreaShrinker(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t targetWidth,
-    std::uint32_t targetHeight)
+                           std::uint32_t targetHeight)
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), targetWidth_(targetWidth), targetHeight_(targetHeight)
 {
     firstColumn_.resize(targetWidth);
@@ -45,10 +45,12 @@ AreaShrinker::AreaShrinker(std::uint32_t sourceWidth, std::uint32_t sourceHeight
     sums_.assign(std::size_t{targetWidth} * targetHeight * 3, 0);
 }
 
-std::uint64_t AreaShrinker::FootprintBytes(std::uint32_t sourceWidth, std::uint32_t targetWidth, std::uint32_t targetHeight)
+std::uint64_t AreaShrinker::FootprintBytes(std::uint32_t sourceWidth, std::uint32_t targetWidth,
+                                           std::uint32_t targetHeight)
 {
     // The tables and the sums.
-    return (std::uint64_t{sourceWidth} + 3 * std::uint64_t{targetWidth}) * 4 + std::uint64_t{targetWidth} * targetHeight * 3 * 8;
+    return (std::uint64_t{sourceWidth} + 3 * std::uint64_t{targetWidth}) * 4 +
+           std::uint64_t{targetWidth} * targetHeight * 3 * 8;
 }
 
 void AreaShrinker::AddRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride)
@@ -112,7 +114,7 @@ void AreaShrinker::Finish(std::uint8_t* target) const
 }
 
 void ThumbnailSink::SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
-    std::uint32_t& usefulHeight) const
+                                   std::uint32_t& usefulHeight) const
 {
     const ThumbnailSize size = ComputeThumbnailSize(width, height, pixelsPerInch_);
     const auto scaled = [](std::int64_t side, std::uint32_t limit) {
@@ -123,7 +125,7 @@ void ThumbnailSink::SmallestUseful(std::uint32_t width, std::uint32_t height, st
 }
 
 HRESULT ThumbnailSink::Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
-    std::uint32_t rowCount)
+                             std::uint32_t rowCount)
 {
     if (photoWidth == 0 || photoHeight == 0 || rowWidth == 0 || rowCount == 0)
         return E_FAIL;
@@ -133,9 +135,10 @@ HRESULT ThumbnailSink::Begin(std::uint32_t photoWidth, std::uint32_t photoHeight
 
     // The thumbnail must fit as well: a panorama one pixel high would ask for a bitmap far
     // wider than any screen. The system would refuse such a bitmap for want of memory.
-    const auto bytes = CheckedProduct(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height), 4);
-    if (size.width > std::numeric_limits<std::int32_t>::max() || size.height > std::numeric_limits<std::int32_t>::max()
-        || !bytes || !FitsInMemory(*bytes))
+    const auto bytes = CheckedProduct(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height),
+                                      4);
+    if (size.width > std::numeric_limits<std::int32_t>::max() ||
+        size.height > std::numeric_limits<std::int32_t>::max() || !bytes || !FitsInMemory(*bytes))
         return HRESULT_FROM_WIN32(Win32ErrorFromErrno(ENOMEM));
 
     fresh_ = PhotoThumbnail{};

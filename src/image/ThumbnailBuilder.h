@@ -32,12 +32,12 @@ public:
     // make what it makes. A decoder that can decode at a reduced size (JPEG) decodes at
     // the smallest such size it can; the others ignore it.
     virtual void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
-        std::uint32_t& usefulHeight) const = 0;
+                                std::uint32_t& usefulHeight) const = 0;
 
     // Once, before any row: the photo's size and the size of the rows that follow. A
     // failure ends the decode with that result. Never throws.
     virtual HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
-        std::uint32_t rowCount) = 0;
+                          std::uint32_t rowCount) = 0;
 
     // Rows first … first + count − 1, `stride` bytes apart. Rows may come in any order and
     // from several threads at once, each row at most once; rows never delivered count as
@@ -54,10 +54,11 @@ class AreaShrinker
 public:
     // Throws std::bad_alloc when its tables do not fit.
     AreaShrinker(std::uint32_t sourceWidth, std::uint32_t sourceHeight, std::uint32_t targetWidth,
-        std::uint32_t targetHeight);
+                 std::uint32_t targetHeight);
 
     // Bytes the shrinker holds for these sizes, to check against the memory left.
-    static std::uint64_t FootprintBytes(std::uint32_t sourceWidth, std::uint32_t targetWidth, std::uint32_t targetHeight);
+    static std::uint64_t FootprintBytes(std::uint32_t sourceWidth, std::uint32_t targetWidth,
+                                        std::uint32_t targetHeight);
 
     void AddRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride);
     // The means, four bytes a pixel, the fourth written as 255.
@@ -87,13 +88,13 @@ public:
     explicit ThumbnailSink(int pixelsPerInch) : pixelsPerInch_(pixelsPerInch) {}
 
     void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
-        std::uint32_t& usefulHeight) const override;
+                        std::uint32_t& usefulHeight) const override;
     // S_OK; E_FAIL when the photo has no pixels or the screen resolution is not positive;
     // HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY) when the thumbnail itself would not fit,
     // as the system answers for a bitmap it cannot make; E_OUTOFMEMORY when the shrink's
     // tables cannot be had.
     HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
-        std::uint32_t rowCount) override;
+                  std::uint32_t rowCount) override;
     void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) override;
 
     // After a successful decode: replaces `thumbnail` with the shrunk photo. A photo so tall

@@ -193,9 +193,10 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
     std::uint32_t length = 0;
     std::uint16_t resolutionUnit = 0;
     // The first directory must describe an image; only the sizes are used further.
-    if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample) || !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)
-        || !TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length)
-        || !TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &resolutionUnit))
+    if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample) ||
+        !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || !TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length) ||
+        !TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &resolutionUnit))
         return E_FAIL;
     if (width == 0 || length == 0)
         return E_FAIL;
@@ -222,7 +223,8 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
             piece = rowsPerStrip;
     }
     piece = std::min(piece, length);
-    const std::uint32_t bandRows = std::min<std::uint64_t>(length, std::uint64_t{piece} * ((kBandRows + piece - 1) / piece));
+    const std::uint32_t bandRows = std::min<std::uint64_t>(length,
+                                                           std::uint64_t{piece} * ((kBandRows + piece - 1) / piece));
     const std::uint32_t bands = (length + bandRows - 1) / bandRows;
     const std::uint64_t bandBytes = std::uint64_t{width} * bandRows * 4;
 
@@ -237,7 +239,8 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
 
     if (threads == 0)
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-    threads = static_cast<unsigned>(std::min<std::uint64_t>({threads, bands, std::max<std::uint64_t>(1, kBandMemory / bandBytes)}));
+    threads = static_cast<unsigned>(
+        std::min<std::uint64_t>({threads, bands, std::max<std::uint64_t>(1, kBandMemory / bandBytes)}));
     if (!FitsInMemory(bandBytes * threads))
         threads = 1;
     if (!FitsInMemory(bandBytes))
@@ -390,7 +393,7 @@ HRESULT DecodeTiffRowsFromMemory(const std::uint8_t* data, std::size_t size, Pho
             file = files.back().get();
         }
         return UniqueTiff(TIFFClientOpenExt("memory", "rm", file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
-            SizeOfMemory, MapNothing, UnmapNothing, options.get()));
+                                            SizeOfMemory, MapNothing, UnmapNothing, options.get()));
     };
     const UniqueTiff tif = open();
     if (!tif)

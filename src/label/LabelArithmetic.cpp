@@ -99,22 +99,14 @@ RotateFlipType UprightRotateFlip(const PhotoShape& photo)
     if (photo.orientationKnown != 1)
         return RotateFlipType::RotateNoneFlipNone;
     switch (photo.orientation) {
-    case 2:
-        return RotateFlipType::RotateNoneFlipX;
-    case 3:
-        return RotateFlipType::Rotate180FlipNone;
-    case 4:
-        return RotateFlipType::Rotate180FlipX;
-    case 5:
-        return RotateFlipType::Rotate90FlipX;
-    case 6:
-        return RotateFlipType::Rotate90FlipNone;
-    case 7:
-        return RotateFlipType::Rotate270FlipX;
-    case 8:
-        return RotateFlipType::Rotate270FlipNone;
-    default:
-        return RotateFlipType::RotateNoneFlipNone;
+    case 2: return RotateFlipType::RotateNoneFlipX;
+    case 3: return RotateFlipType::Rotate180FlipNone;
+    case 4: return RotateFlipType::Rotate180FlipX;
+    case 5: return RotateFlipType::Rotate90FlipX;
+    case 6: return RotateFlipType::Rotate90FlipNone;
+    case 7: return RotateFlipType::Rotate270FlipX;
+    case 8: return RotateFlipType::Rotate270FlipNone;
+    default: return RotateFlipType::RotateNoneFlipNone;
     }
 }
 

@@ -2,8 +2,8 @@
 // The label's font descriptions: the four shared preview fonts and the printer's fonts,
 // all from the user's face, weight and style.
 
-#include "settings/AppSettings.h"
 #include "platform/LogFont.h"
+#include "settings/AppSettings.h"
 
 #include <QString>
 

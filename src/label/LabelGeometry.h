@@ -43,8 +43,8 @@ enum LabelText : int {
 inline constexpr std::array<std::int32_t, kLabelTextCount> kPreviewTextOffsets{-141, -882, -388, -1182,
                                                                                -141, -503, -865, -1227};
 // On paper the label is turned by 180°: each anchor is the lower-right corner of its text.
-inline constexpr std::array<std::int32_t, kLabelTextCount> kPrintTextY{-1517, -776, -1270, -520,
-                                                                       -1517, -1155, -793, -431};
+inline constexpr std::array<std::int32_t, kLabelTextCount> kPrintTextY{-1517, -776,  -1270, -520,
+                                                                       -1517, -1155, -793,  -431};
 
 // The preview view: the label's top edge lies 15 mm (times the fit scale) below the top,
 // after an unscaled 5 mm margin, and the view scrolls 10 mm past the label's end.

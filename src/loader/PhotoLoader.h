@@ -19,10 +19,10 @@ inline constexpr int kOutOfMemory = -30; // the image did not fit; the shooting 
 
 struct PhotoLoadOutcome
 {
-    int loadResult = -1;                   // the code the completion handler acts on
-    int metadataResult = -1;               // what the metadata reader returned
-    std::optional<HRESULT> imageResult;    // none when the image was not tried
-    bool shootingInfoFilled = false;       // false: the previous photo's fields stay
+    int loadResult = -1;                // the code the completion handler acts on
+    int metadataResult = -1;            // what the metadata reader returned
+    std::optional<HRESULT> imageResult; // none when the image was not tried
+    bool shootingInfoFilled = false;    // false: the previous photo's fields stay
     ShootingInfo shootingInfo;
     // The thumbnail after the load: the new photo's, empty after an out-of-memory failure,
     // or the one passed in when the image step was not tried or failed otherwise.

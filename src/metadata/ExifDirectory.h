@@ -37,7 +37,7 @@ struct ExifEntry
 struct ExifDirectory
 {
     ExifDirectoryKind kind = ExifDirectoryKind::Ifd0;
-    std::uint16_t entryCount = 0; // as declared in the file
+    std::uint16_t entryCount = 0;   // as declared in the file
     std::vector<ExifEntry> entries; // kept entries, in file order
 };
 

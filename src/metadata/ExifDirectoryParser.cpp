@@ -8,10 +8,9 @@ namespace {
 
 // Sorted, so that a lookup is a binary search.
 constexpr std::array<std::uint16_t, 38> kWantedTags = {
-    0x010F, 0x0110, 0x0112, 0x0131, 0x0132, 0x013B, 0x8298, 0x829A, 0x829D, 0x8769,
-    0x8822, 0x8825, 0x8827, 0x8830, 0x9000, 0x9003, 0x9004, 0x9204, 0x9207, 0x9208,
-    0x9209, 0x920A, 0xA002, 0xA003, 0xA402, 0xA403, 0xA405, 0xA407, 0xA408, 0xA409,
-    0xA40A, 0xA40C, 0xA430, 0xA431, 0xA432, 0xA433, 0xA434, 0xA435,
+    0x010F, 0x0110, 0x0112, 0x0131, 0x0132, 0x013B, 0x8298, 0x829A, 0x829D, 0x8769, 0x8822, 0x8825, 0x8827,
+    0x8830, 0x9000, 0x9003, 0x9004, 0x9204, 0x9207, 0x9208, 0x9209, 0x920A, 0xA002, 0xA003, 0xA402, 0xA403,
+    0xA405, 0xA407, 0xA408, 0xA409, 0xA40A, 0xA40C, 0xA430, 0xA431, 0xA432, 0xA433, 0xA434, 0xA435,
 };
 static_assert(std::is_sorted(kWantedTags.begin(), kWantedTags.end()));
 
@@ -22,19 +21,15 @@ std::uint32_t NumericValueSize(std::uint16_t type)
 {
     switch (type) {
     case kTypeByte:
-    case kTypeSByte:
-        return 1;
+    case kTypeSByte: return 1;
     case kTypeShort:
-    case kTypeSShort:
-        return 2;
+    case kTypeSShort: return 2;
     case kTypeLong:
     case kTypeSLong:
     // Writers store the Exif and GPS pointers with the IFD type as often as with LONG;
     // dropping them would lose every shooting value, so they are read as LONG.
-    case kTypeIfd:
-        return 4;
-    default:
-        return 0;
+    case kTypeIfd: return 4;
+    default: return 0;
     }
 }
 
@@ -134,13 +129,9 @@ ExifEntry ExifDirectoryParser::DecodeEntry(const std::uint8_t* raw)
 
     switch (entry.type) {
     case kTypeAscii:
-    case kTypeUndefined:
-        DecodeBytes(entry, valueField);
-        break;
+    case kTypeUndefined: DecodeBytes(entry, valueField); break;
     case kTypeRational:
-    case kTypeSRational:
-        DecodeRationals(entry, Get32(valueField));
-        break;
+    case kTypeSRational: DecodeRationals(entry, Get32(valueField)); break;
     default:
         if (const std::uint32_t size = NumericValueSize(entry.type))
             DecodeNumbers(entry, valueField, size);

@@ -164,14 +164,9 @@ PhotoMetadata ReadFrom(ByteSource& source)
         cursor.Seek(0);
         result = kOk;
         break;
-    case kSignatureJpeg:
-        result = WalkJpeg(cursor);
-        break;
-    case kSignaturePsd:
-        result = WalkPsd(cursor);
-        break;
-    default:
-        break;
+    case kSignatureJpeg: result = WalkJpeg(cursor); break;
+    case kSignaturePsd: result = WalkPsd(cursor); break;
+    default: break;
     }
     if (result != kOk) {
         metadata.result = result;

@@ -12,8 +12,8 @@
 // Result codes of a read.
 namespace MetadataResult {
 inline constexpr int kOk = 1;
-inline constexpr int kReadFailed = -1;           // cannot open / unknown signature / failed read
-inline constexpr int kPsdNoResources = -20;      // no shooting data
+inline constexpr int kReadFailed = -1;      // cannot open / unknown signature / failed read
+inline constexpr int kPsdNoResources = -20; // no shooting data
 inline constexpr int kBadTiffHeader = -100;
 inline constexpr int kPsdBadHeader = -200;
 inline constexpr int kPsdBadChannels = -212;
@@ -21,9 +21,9 @@ inline constexpr int kPsdBadSize = -213;
 inline constexpr int kPsdBadDepth = -214;
 inline constexpr int kPsdBadColorMode = -215;
 inline constexpr int kPsdBadColorTable = -220;
-inline constexpr int kPsdNoExifResource = -232;  // no shooting data
+inline constexpr int kPsdNoExifResource = -232; // no shooting data
 inline constexpr int kJpegNoSoi = -300;
-inline constexpr int kJpegNoExifSegment = -302;  // no shooting data
+inline constexpr int kJpegNoExifSegment = -302; // no shooting data
 inline constexpr int kJpegEndOfFile = -303;
 } // namespace MetadataResult
 
@@ -45,6 +45,6 @@ PhotoMetadata ReadPhotoMetadata(std::span<const std::uint8_t> bytes);
 // shooting data).
 constexpr bool IsUsableMetadataResult(int result)
 {
-    return result == MetadataResult::kOk || result == MetadataResult::kJpegNoExifSegment
-        || result == MetadataResult::kPsdNoExifResource || result == MetadataResult::kPsdNoResources;
+    return result == MetadataResult::kOk || result == MetadataResult::kJpegNoExifSegment ||
+           result == MetadataResult::kPsdNoExifResource || result == MetadataResult::kPsdNoResources;
 }

@@ -19,7 +19,9 @@ bool SpanByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
 
 FileByteSource::FileByteSource(const std::filesystem::path& path) : file_(OpenRegularFile(path).release())
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (file_ && (::fstat(::fileno(file_), &info) != 0 || info.st_size < 0)) {
         std::fclose(file_);
         file_ = nullptr;

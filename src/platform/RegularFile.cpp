@@ -13,7 +13,9 @@ int OpenRegularFileDescriptor(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat info{};
+    struct stat info
+    {
+    };
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;

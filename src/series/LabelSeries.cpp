@@ -69,8 +69,8 @@ QString SeriesLensName(const QString& name)
     return IsBlankText(lens) ? kExifLens : lens;
 }
 
-void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings,
-                      const SeriesDefaults& defaults, int pixelsPerInch, const SeriesSink& sink, unsigned threads)
+void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings, const SeriesDefaults& defaults,
+                      int pixelsPerInch, const SeriesSink& sink, unsigned threads)
 {
     QStringList paths;
     paths.reserve(static_cast<qsizetype>(items.size()));

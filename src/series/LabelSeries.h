@@ -3,9 +3,9 @@
 // out like a single label. The photos are read on a few threads; each label keeps only
 // what it is drawn from (its texts, the thumbnail and the photo's shape).
 
+#include "image/PhotoThumbnail.h"
 #include "label/LabelArithmetic.h"
 #include "label/LabelTexts.h"
-#include "image/PhotoThumbnail.h"
 #include "series/SeriesCsv.h"
 #include "settings/AppSettings.h"
 
@@ -94,6 +94,5 @@ struct SeriesSink
 // Reads the photos of `items` (several at once) and makes their labels with `settings`,
 // handing each to `sink` on the calling thread as soon as it and every one before it are
 // done. `pixelsPerInch` sizes the thumbnails as the window's screen would.
-void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings,
-                      const SeriesDefaults& defaults, int pixelsPerInch, const SeriesSink& sink,
-                      unsigned threads = 0);
+void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings, const SeriesDefaults& defaults,
+                      int pixelsPerInch, const SeriesSink& sink, unsigned threads = 0);

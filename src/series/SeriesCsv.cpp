@@ -1,7 +1,7 @@
 #include "series/SeriesCsv.h"
 
-#include "platform/RegularFile.h"
 #include "loader/PhotoLoader.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,8 +132,7 @@ Column ColumnOf(std::string_view name)
         name.remove_suffix(1);
     for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
         const std::string_view known = kColumnNames[i];
-        if (name.size() == known.size() &&
-            std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
+        if (name.size() == known.size() && std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
                 return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
             }))
             return static_cast<Column>(i);
@@ -246,7 +245,9 @@ int ReadSeriesCsvFile(const QString& path, SeriesCsv& table)
     const int fd = OpenRegularFileDescriptor(ToFileSystemPath(path));
     if (fd < 0)
         return errno != 0 ? errno : ENODEV;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || info.st_size > kMaxSeriesCsvBytes) {
         const int error = info.st_size > kMaxSeriesCsvBytes ? EFBIG : errno;
         ::close(fd);

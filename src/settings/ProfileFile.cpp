@@ -79,8 +79,8 @@ bool IsStorableKey(QStringView key)
 {
     // A key must read back as the same key of the same line: no equals sign, no blanks
     // that the reader trims, no opening bracket that would make the line a section header.
-    return !key.isEmpty() && !key.contains(u'=') && !key.contains(u'\n') && !key.contains(u'\r')
-        && Trimmed(key).size() == key.size() && !key.startsWith(u'[');
+    return !key.isEmpty() && !key.contains(u'=') && !key.contains(u'\n') && !key.contains(u'\r') &&
+           Trimmed(key).size() == key.size() && !key.startsWith(u'[');
 }
 
 } // namespace

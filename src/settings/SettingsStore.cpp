@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
-#include "settings/ProfileFile.h"
 #include "res/StringTable.h"
+#include "settings/ProfileFile.h"
 #include "text/OneDecimal.h"
 #include "text/TextRules.h"
 
@@ -99,7 +99,8 @@ double LeadingNumber(const QString& text)
 
 float ReadZoom(const ProfileFile& profile)
 {
-    const auto zoom = static_cast<float>(LeadingNumber(profile.GetProfileString(kZoomSection, u"ZOOM", QStringLiteral("1.0"))));
+    const auto zoom = static_cast<float>(
+        LeadingNumber(profile.GetProfileString(kZoomSection, u"ZOOM", QStringLiteral("1.0"))));
     for (const float step : kZoomSteps) {
         if (zoom == step)
             return zoom;
@@ -111,15 +112,16 @@ float ReadZoom(const ProfileFile& profile)
 
 void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
 {
-    settings.photographerName = CleanText(
-        profile.GetProfileString(kLensAuthorSection, u"AUTHOR", LoadResString(Ids::kPhotographerDefault)),
-        kMaxPhotographerLength);
+    settings.photographerName = CleanText(profile.GetProfileString(kLensAuthorSection, u"AUTHOR",
+                                                                   LoadResString(Ids::kPhotographerDefault)),
+                                          kMaxPhotographerLength);
 
     // "Exif" always comes first; the stored names follow without gaps or repeats. The
     // stored "Exif" of a saved file is one of those repeats.
     QStringList lenses{kExifLens};
     for (int slot = 0; slot < kLensSlotCount; ++slot) {
-        const QString name = CleanText(profile.GetProfileString(kLensAuthorSection, LensKey(slot), QString()), kMaxLensNameLength);
+        const QString name = CleanText(profile.GetProfileString(kLensAuthorSection, LensKey(slot), QString()),
+                                       kMaxLensNameLength);
         if (!name.isEmpty() && !lenses.contains(name, Qt::CaseSensitive))
             lenses.append(name);
     }
@@ -129,8 +131,10 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
     for (int slot = 0; slot < kLensSlotCount; ++slot)
         settings.lensNames[static_cast<std::size_t>(slot)] = slot < lenses.size() ? lenses[slot] : QString();
 
-    const QString chosen = CleanText(profile.GetProfileString(kLensAuthorSection, u"SELECT_LENSNAME", kExifLens), kMaxLensNameLength);
-    const bool chosenIsListed = std::find(settings.lensNames.begin(), settings.lensNames.end(), chosen) != settings.lensNames.end();
+    const QString chosen = CleanText(profile.GetProfileString(kLensAuthorSection, u"SELECT_LENSNAME", kExifLens),
+                                     kMaxLensNameLength);
+    const bool chosenIsListed = std::find(settings.lensNames.begin(), settings.lensNames.end(), chosen) !=
+                                settings.lensNames.end();
     settings.currentLensName = !chosen.isEmpty() && chosenIsListed ? chosen : kExifLens;
 
     settings.zoomFactor = ReadZoom(profile);
@@ -169,7 +173,8 @@ ProfileFile SettingsProfile(const AppSettings& settings)
     profile.WriteProfileString(kLensAuthorSection, u"AUTHOR", settings.photographerName);
     profile.WriteProfileString(kLensAuthorSection, u"SELECT_LENSNAME", settings.currentLensName);
     for (int slot = 0; slot < kLensSlotCount; ++slot)
-        profile.WriteProfileString(kLensAuthorSection, LensKey(slot), settings.lensNames[static_cast<std::size_t>(slot)]);
+        profile.WriteProfileString(kLensAuthorSection, LensKey(slot),
+                                   settings.lensNames[static_cast<std::size_t>(slot)]);
 
     profile.WriteProfileString(kZoomSection, u"ZOOM", FormatOneDecimal(static_cast<double>(settings.zoomFactor)));
 

@@ -102,7 +102,7 @@ QString FormatFraction(double x, std::int32_t maxDenominator)
         const std::optional<std::int64_t> ap = CheckedMultiply(a, p);
         const std::optional<std::int64_t> nextP = ap ? CheckedSum(*ap, pPrev) : std::nullopt;
         if (!nextP)
-            break; // keep the last convergent that could be written
+            break;                                // keep the last convergent that could be written
         const std::int64_t nextQ = a * q + qPrev; // at most the bound here
         pPrev = p;
         p = *nextP;

@@ -23,18 +23,16 @@ struct MakerName
 };
 
 constexpr MakerName kMakersDroppedBeforeModel[] = {
-    {u"canon", u"Canon"},   {u"hasselblad", u"HASSELBLAD"}, {u"kodak", u"KODAK"},
-    {u"leica", u"Leica"},   {u"mamiya", u"Mamiya"},         {u"nikon", u"Nikon"},
-    {u"pentax", u"PENTAX"}, {u"ricoh", u"RICOH"},           {u"sigma", u"SIGMA"},
-    {u"sinar", u"sinar"},
+    {u"canon", u"Canon"},   {u"hasselblad", u"HASSELBLAD"}, {u"kodak", u"KODAK"},   {u"leica", u"Leica"},
+    {u"mamiya", u"Mamiya"}, {u"nikon", u"Nikon"},           {u"pentax", u"PENTAX"}, {u"ricoh", u"RICOH"},
+    {u"sigma", u"SIGMA"},   {u"sinar", u"sinar"},
 };
 
 // Makers that only get their usual spelling: their maker name stays even when the model
 // repeats it.
 constexpr MakerName kMakersAlwaysShown[] = {
-    {u"casio", u"CASIO"},         {u"orvane", u"ORVANE"},       {u"fujifilm", u"FUJIFILM"},
-    {u"olympus", u"OLYMPUS"},     {u"panasonic", u"Panasonic"}, {u"phase one", u"PHASEONE"},
-    {u"sony", u"SONY"},           {u"samsung", u"SAMSUNG"},
+    {u"casio", u"CASIO"},         {u"orvane", u"ORVANE"},      {u"fujifilm", u"FUJIFILM"}, {u"olympus", u"OLYMPUS"},
+    {u"panasonic", u"Panasonic"}, {u"phase one", u"PHASEONE"}, {u"sony", u"SONY"},         {u"samsung", u"SAMSUNG"},
 };
 
 // Only A to Z are folded: the keys are plain ASCII, and a full Unicode lower-casing
@@ -78,25 +76,14 @@ struct ValueName
 
 constexpr ValueName kExposureModeNames[] = {{2, Ids::kExposureAutoBracket}}; // auto and manual say nothing
 constexpr ValueName kExposureProgramNames[] = {
-    {0, Ids::kProgramUndefined},
-    {1, Ids::kProgramManual},
-    {2, Ids::kProgramNormal},
-    {3, Ids::kProgramAperturePriority},
-    {4, Ids::kProgramShutterPriority},
-    {5, Ids::kProgramCreative},
-    {6, Ids::kProgramAction},
-    {7, Ids::kProgramPortrait},
-    {8, Ids::kProgramLandscape},
+    {0, Ids::kProgramUndefined},        {1, Ids::kProgramManual},          {2, Ids::kProgramNormal},
+    {3, Ids::kProgramAperturePriority}, {4, Ids::kProgramShutterPriority}, {5, Ids::kProgramCreative},
+    {6, Ids::kProgramAction},           {7, Ids::kProgramPortrait},        {8, Ids::kProgramLandscape},
 };
 constexpr ValueName kMeteringModeNames[] = {
-    {0, Ids::kMeteringUnknown},
-    {1, Ids::kMeteringAverage},
-    {2, Ids::kMeteringCenterWeighted},
-    {3, Ids::kMeteringSpot},
-    {4, Ids::kMeteringMultiSpot},
-    {5, Ids::kMeteringPattern},
-    {6, Ids::kMeteringPartial},
-    {255, Ids::kMeteringOther},
+    {0, Ids::kMeteringUnknown}, {1, Ids::kMeteringAverage},   {2, Ids::kMeteringCenterWeighted},
+    {3, Ids::kMeteringSpot},    {4, Ids::kMeteringMultiSpot}, {5, Ids::kMeteringPattern},
+    {6, Ids::kMeteringPartial}, {255, Ids::kMeteringOther},
 };
 constexpr ValueName kWhiteBalanceNames[] = {{0, Ids::kWhiteBalanceAuto}, {1, Ids::kWhiteBalanceManual}};
 
@@ -196,12 +183,9 @@ QString JoinItems(std::initializer_list<QString> items, QStringView separator)
 
 } // namespace
 
-std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings,
-                                        const QString& photoPath)
+std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings, const QString& photoPath)
 {
-    const auto shown = [](std::int32_t showFlag, std::int32_t knownFlag) {
-        return IsOn(showFlag) && IsOn(knownFlag);
-    };
+    const auto shown = [](std::int32_t showFlag, std::int32_t knownFlag) { return IsOn(showFlag) && IsOn(knownFlag); };
 
     QString maker = shown(settings.showMake, info.makeKnown) ? info.make : QString();
     const QString model = shown(settings.showModel, info.modelKnown) ? info.model : QString();
@@ -216,24 +200,34 @@ std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSetti
     maker = ShortenMakerName(maker, model);
 
     const QString focalLength = shown(settings.showFocalLength, info.focalLengthKnown)
-                                    ? FocalLengthText(AsSigned(info.focalLength)) : QString();
+                                    ? FocalLengthText(AsSigned(info.focalLength))
+                                    : QString();
     const QString focalLength35 = shown(settings.showFocalLength35, info.focalLength35Known)
-                                      ? QStringLiteral("( ") + QString::number(info.focalLength35) + QStringLiteral(" mm )") : QString();
-    const QString fNumber = shown(settings.showFNumber, info.fNumberKnown) ? FNumberText(AsSigned(info.fNumber)) : QString();
+                                      ? QStringLiteral("( ") + QString::number(info.focalLength35) +
+                                            QStringLiteral(" mm )")
+                                      : QString();
+    const QString fNumber = shown(settings.showFNumber, info.fNumberKnown) ? FNumberText(AsSigned(info.fNumber))
+                                                                           : QString();
     const QString exposureTime = shown(settings.showExposureTime, info.exposureTimeKnown)
-                                     ? ExposureTimeText(AsSigned(info.exposureTime)) : QString();
-    const QString iso = shown(settings.showIso, info.isoKnown) ? QStringLiteral("ISO") + QString::number(info.iso) : QString();
+                                     ? ExposureTimeText(AsSigned(info.exposureTime))
+                                     : QString();
+    const QString iso = shown(settings.showIso, info.isoKnown) ? QStringLiteral("ISO") + QString::number(info.iso)
+                                                               : QString();
     const QString bias = shown(settings.showBiasValue, info.biasValueKnown) ? BiasText(info.biasValue) : QString();
 
     const QString exposureMode = shown(settings.showExposureMode, info.exposureModeKnown)
-                                     ? NameOf(kExposureModeNames, info.exposureMode) : QString();
+                                     ? NameOf(kExposureModeNames, info.exposureMode)
+                                     : QString();
     const QString exposureProgram = shown(settings.showExposureProgram, info.exposureProgramKnown)
-                                        ? NameOf(kExposureProgramNames, info.exposureProgram) : QString();
+                                        ? NameOf(kExposureProgramNames, info.exposureProgram)
+                                        : QString();
     const QString metering = shown(settings.showMetering, info.meteringModeKnown)
-                                 ? NameOf(kMeteringModeNames, info.meteringMode) : QString();
+                                 ? NameOf(kMeteringModeNames, info.meteringMode)
+                                 : QString();
 
     const QString whiteBalance = shown(settings.showWhiteBalance, info.whiteBalanceKnown)
-                                     ? NameOf(kWhiteBalanceNames, info.whiteBalance) : QString();
+                                     ? NameOf(kWhiteBalanceNames, info.whiteBalance)
+                                     : QString();
     const QString dateTime = shown(settings.showDateTime, info.dateTimeKnown) ? info.dateTime : QString();
     const QString fileName = IsOn(settings.showFileName) ? FileNameOf(photoPath) : QString();
 

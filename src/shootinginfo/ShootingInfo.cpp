@@ -145,6 +145,6 @@ bool IsExifDateTime(const QString& text)
         ++pos;
         return true;
     };
-    return digits(4, 4) && literal(u':') && digits(1, 2) && literal(u':') && digits(1, 2) && literal(u' ')
-        && digits(1, 2) && literal(u':') && digits(1, 2) && literal(u':') && digits(1, 2) && pos == text.size();
+    return digits(4, 4) && literal(u':') && digits(1, 2) && literal(u':') && digits(1, 2) && literal(u' ') &&
+           digits(1, 2) && literal(u':') && digits(1, 2) && literal(u':') && digits(1, 2) && pos == text.size();
 }

@@ -1,7 +1,7 @@
 #include "ui/AboutDlg.h"
 
-#include "res/StringTable.h"
 #include "draw/DarkPalette.h"
+#include "res/StringTable.h"
 #include "ui/DialogUnits.h"
 
 #include <QApplication>

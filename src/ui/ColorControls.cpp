@@ -67,8 +67,8 @@ void DrawTransparentSymbol(QPainter& painter, const QImage& symbol, const QPoint
 {
     if (size <= 0)
         return;
-    QImage scaled = symbol.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                        .convertToFormat(QImage::Format_ARGB32);
+    QImage scaled =
+        symbol.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < scaled.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
         for (int x = 0; x < scaled.width(); ++x) {
@@ -385,7 +385,8 @@ void CFontComboBox::DrawItem(QPainter& painter, QRect rect, int item, bool selec
     painter.save();
     const QPalette& colors = palette();
     const QColor back = selected ? colors.color(QPalette::Active, QPalette::Highlight) : colors.color(QPalette::Base);
-    const QColor text = selected ? colors.color(QPalette::Active, QPalette::HighlightedText) : colors.color(QPalette::Text);
+    const QColor text = selected ? colors.color(QPalette::Active, QPalette::HighlightedText)
+                                 : colors.color(QPalette::Text);
     painter.fillRect(rect, back);
     if (focused)
         DrawFocusFrame(painter, rect, text);

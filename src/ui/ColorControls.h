@@ -62,8 +62,7 @@ class CColorCheckBox : public CColorButtonBase
 {
     Q_OBJECT
 public:
-    explicit CColorCheckBox(const ColorButtonColors& colors, const QString& caption = {},
-                            QWidget* parent = nullptr);
+    explicit CColorCheckBox(const ColorButtonColors& colors, const QString& caption = {}, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,8 +73,7 @@ class CColorRadio : public CColorButtonBase
 {
     Q_OBJECT
 public:
-    explicit CColorRadio(const ColorButtonColors& colors, const QString& caption = {},
-                         QWidget* parent = nullptr);
+    explicit CColorRadio(const ColorButtonColors& colors, const QString& caption = {}, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

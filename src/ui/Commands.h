@@ -62,9 +62,7 @@ constexpr bool IsEditCommand(int command)
     case kCmdCopy:
     case kCmdPaste:
     case kCmdClear:
-    case kCmdSelectAll:
-        return true;
-    default:
-        return false;
+    case kCmdSelectAll: return true;
+    default: return false;
     }
 }

@@ -10,7 +10,8 @@ DialogBaseUnits MeasureDialogBaseUnits(const QFont& dialogFont, QPaintDevice& de
     const QFontMetrics metrics(dialogFont, &device);
     // The mean advance of the 52 Latin letters, rounded: CJK faces report a full-width
     // average that would make every dialog twice as wide.
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return DialogBaseUnits{(letters / 26 + 1) / 2, metrics.height()};
 }
 

@@ -1,10 +1,10 @@
 #include "ui/MainFrame.h"
 
+#include "res/StringTable.h"
 #include "ui/Commands.h"
 #include "ui/QuilletApp.h"
 #include "ui/QuilletView.h"
 #include "ui/SeriesView.h"
-#include "res/StringTable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -101,9 +101,7 @@ void CMainFrame::ApplyMenuTexts()
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup, true); });
             connect(popup, &QMenu::aboutToHide, this, [this, popup] { UpdateMenuStates(popup, false); });
             break;
-        case MenuRow::Separator:
-            popup->addSeparator();
-            break;
+        case MenuRow::Separator: popup->addSeparator(); break;
         case MenuRow::Item: {
             // The texts carry their shortcut after a tab, which the menu shows as it stands.
             QAction* action = popup->addAction(LoadResString(row.stringId));

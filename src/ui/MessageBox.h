@@ -18,6 +18,6 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
 
 // While a responder is set, no box is shown: the responder gets what would have been
 // shown and answers for the user. An empty function restores the real boxes.
-using MessageBoxResponder =
-    std::function<QMessageBox::StandardButton(const QString& text, MessageIcon icon, QMessageBox::StandardButtons buttons)>;
+using MessageBoxResponder = std::function<QMessageBox::StandardButton(const QString& text, MessageIcon icon,
+                                                                      QMessageBox::StandardButtons buttons)>;
 void SetMessageBoxResponder(MessageBoxResponder responder);

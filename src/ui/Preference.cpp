@@ -1,12 +1,12 @@
 #include "ui/Preference.h"
 
-#include "ui/ColorControls.h"
 #include "draw/DarkPalette.h"
 #include "label/LabelFonts.h"
-#include "ui/DialogUnits.h"
 #include "platform/ScreenDpi.h"
 #include "platform/WinResult.h"
 #include "res/StringTable.h"
+#include "ui/ColorControls.h"
+#include "ui/DialogUnits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -258,6 +258,7 @@ void CPreference::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kBackColor);
-    for (const QRect& area : {fontPanel_, fieldPanel_, faceBox_->geometry(), styleBox_->geometry(), mmRadio_->geometry()})
+    for (const QRect& area :
+         {fontPanel_, fieldPanel_, faceBox_->geometry(), styleBox_->geometry(), mmRadio_->geometry()})
         painter.fillRect(area, kPanelColor);
 }

@@ -1,23 +1,23 @@
 #include "ui/QuilletApp.h"
 
-#include "ui/AboutDlg.h"
 #include "platform/ExitStatus.h"
-#include "ui/MainFrame.h"
-#include "settings/SettingsStore.h"
-#include "ui/QuilletView.h"
-#include "ui/MessageBox.h"
 #include "res/StringTable.h"
+#include "settings/SettingsStore.h"
+#include "ui/AboutDlg.h"
+#include "ui/MainFrame.h"
+#include "ui/MessageBox.h"
+#include "ui/QuilletView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocalServer>
-#include <QLocale>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
 
 // What a later start sends to the running window: one line, "activate", or "open" and
 // the photo's path as the file system's bytes in base64 (a path may hold any byte but 0).
@@ -69,7 +68,8 @@ WindowPlacement PlaceMainWindow(QPoint saved, QSize window, const QRect& primary
     QRect holder;
     for (const QRect& screen : screens.isEmpty() ? QList<QRect>{primary} : screens) {
         const QPoint onScreen = saved - screen.topLeft();
-        if (onScreen.x() >= 0 && onScreen.x() <= screen.width() && onScreen.y() >= 0 && onScreen.y() <= screen.height()) {
+        if (onScreen.x() >= 0 && onScreen.x() <= screen.width() && onScreen.y() >= 0 &&
+            onScreen.y() <= screen.height()) {
             holder = screen;
             break;
         }
@@ -210,8 +210,8 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     // named here, as its Open command would ("Open with" from a file manager); this start
     // writes nothing at exit. The running window has another working folder, so it gets
     // the path whole.
-    instanceGuard_ = std::make_unique<SingleInstanceGuard>(
-        options.instanceKey.isEmpty() ? InstanceKey(title) : options.instanceKey);
+    instanceGuard_ = std::make_unique<SingleInstanceGuard>(options.instanceKey.isEmpty() ? InstanceKey(title)
+                                                                                         : options.instanceKey);
     const QString handedPath = options.photoPath.isEmpty() || QDir::isAbsolutePath(options.photoPath)
                                    ? options.photoPath
                                    : QDir::currentPath() + u'/' + options.photoPath;

@@ -1,18 +1,18 @@
 #include "ui/QuilletView.h"
 
-#include "ui/ColorControls.h"
 #include "draw/DarkPalette.h"
-#include "label/LabelFonts.h"
-#include "ui/Preference.h"
 #include "draw/DeviceCanvas.h"
 #include "draw/LabelLayout.h"
 #include "draw/PrinterPage.h"
-#include "ui/DialogUnits.h"
-#include "ui/MessageBox.h"
-#include "ui/OpenDialogFilter.h"
+#include "label/LabelFonts.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
 #include "text/TextRules.h"
+#include "ui/ColorControls.h"
+#include "ui/DialogUnits.h"
+#include "ui/MessageBox.h"
+#include "ui/OpenDialogFilter.h"
+#include "ui/Preference.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -324,8 +324,8 @@ void CQuilletView::OnDeleteLensName()
 {
     if (lensBox_->currentText() == kExifLens)
         return;
-    if (ShowMessageBox(this, LoadResString(Ids::kDeleteLensQuestion), MessageIcon::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
-        QMessageBox::Ok)
+    if (ShowMessageBox(this, LoadResString(Ids::kDeleteLensQuestion), MessageIcon::Question,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // The shown text must be the selected item's: a name typed but never committed is
     // no item, and deleting the last selected one instead would lose another name.
@@ -489,18 +489,14 @@ bool CQuilletView::IsCommandEnabled(int command) const
         if (focus == nullptr || onPrintButton)
             return false;
         return !QGuiApplication::clipboard()->text().isEmpty();
-    case kCmdSelectAll:
-        return focus != nullptr && !onPrintButton;
+    case kCmdSelectAll: return focus != nullptr && !onPrintButton;
     case kCmdDeleteLensName: {
         const QString text = StripControlChars(lensBox_->currentText());
         return !IsBlankText(text) && text != kExifLens;
     }
-    case kCmdZoomIn:
-        return CSubScrollView::IsZoomInEnabled(settings_.zoomFactor);
-    case kCmdZoomOut:
-        return CSubScrollView::IsZoomOutEnabled(settings_.zoomFactor);
-    default:
-        return true;
+    case kCmdZoomIn: return CSubScrollView::IsZoomInEnabled(settings_.zoomFactor);
+    case kCmdZoomOut: return CSubScrollView::IsZoomOutEnabled(settings_.zoomFactor);
+    default: return true;
     }
 }
 

@@ -3,13 +3,13 @@
 // title, print button), the commands of the File, Edit, View, Settings and Help menus,
 // and the photo-loading pipeline with its one worker thread.
 
-#include "settings/AppSettings.h"
-#include "ui/PhotoLoadController.h"
-#include "image/PhotoThumbnail.h"
-#include "ui/Commands.h"
-#include "ui/SubScrollView.h"
 #include "draw/LabelPrinting.h"
+#include "image/PhotoThumbnail.h"
+#include "settings/AppSettings.h"
 #include "shootinginfo/ShootingInfo.h"
+#include "ui/Commands.h"
+#include "ui/PhotoLoadController.h"
+#include "ui/SubScrollView.h"
 
 #include <QEvent>
 #include <QString>
@@ -49,9 +49,9 @@ public:
     void OnInitialUpdate();
 
     // --- Commands (the frame's menu and accelerators call these) -------------------------
-    void OnFileOpen(); // the open dialog, then the load
+    void OnFileOpen();  // the open dialog, then the load
     void OnFilePrint(); // also the print button
-    void OnAppExit(); // asks the top-level window to close
+    void OnAppExit();   // asks the top-level window to close
     void OnEditUndo();
     void OnEditRedo();
     void OnEditCut();

@@ -81,7 +81,8 @@ QString FaultText(const SeriesCsvProblem& problem)
 
 // --- The preview of the series ---------------------------------------------------------
 
-CSeriesPreview::CSeriesPreview(AppSettings& settings, QWidget* parent) : QAbstractScrollArea(parent), settings_(settings)
+CSeriesPreview::CSeriesPreview(AppSettings& settings, QWidget* parent)
+    : QAbstractScrollArea(parent), settings_(settings)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -222,7 +223,8 @@ CSeriesView::CSeriesView(AppSettings& settings, CQuilletView& form, QWidget* par
     connect(printButton_, &QPushButton::clicked, this, [this] { OnPrint(); });
 
     // As wide as the form's preview, and a few labels high.
-    resize(form_.Preview()->width() + preview_->verticalScrollBar()->sizeHint().width() + 2 * layout->contentsMargins().left(),
+    resize(form_.Preview()->width() + preview_->verticalScrollBar()->sizeHint().width() +
+               2 * layout->contentsMargins().left(),
            kBandsShown * preview_->BandHeight() + printButton_->sizeHint().height() + 3 * layout->spacing());
     UpdateSummary();
 }
@@ -260,10 +262,10 @@ void CSeriesView::Load(const QStringList& paths)
         source_ = SeriesFromPhotos(paths, settings_);
     } else if (const int error = SeriesFromTable(paths.front(), settings_, source_); error != 0) {
         UpdateSummary();
-        ShowMessageBox(this,
-                       LoadResString(Ids::kSeriesTableUnreadable)
-                           .arg(paths.front(), QString::fromLocal8Bit(std::strerror(error))),
-                       MessageIcon::Warning);
+        ShowMessageBox(
+            this,
+            LoadResString(Ids::kSeriesTableUnreadable).arg(paths.front(), QString::fromLocal8Bit(std::strerror(error))),
+            MessageIcon::Warning);
         emit seriesLoaded(0, 0);
         return;
     }
@@ -309,7 +311,8 @@ void CSeriesView::StopLoading()
 
 void CSeriesView::customEvent(QEvent* event)
 {
-    if (event->type() != kSeriesLabelEvent && event->type() != kSeriesRejectEvent && event->type() != kSeriesDoneEvent) {
+    if (event->type() != kSeriesLabelEvent && event->type() != kSeriesRejectEvent &&
+        event->type() != kSeriesDoneEvent) {
         QWidget::customEvent(event);
         return;
     }

@@ -1,9 +1,9 @@
 #include "ui/SubScrollView.h"
 
-#include "ui/Commands.h"
+#include "draw/DeviceCanvas.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelGeometry.h"
-#include "draw/DeviceCanvas.h"
+#include "ui/Commands.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,7 +16,8 @@
 namespace {
 
 // The commands the preview passes on when it has the focus.
-constexpr int kForwardedCommands[] = {kCmdOpen, kCmdPrint, kCmdExit, kCmdZoomIn, kCmdZoomOut, kCmdPreferences, kCmdHelp};
+constexpr int kForwardedCommands[] = {kCmdOpen,    kCmdPrint,       kCmdExit, kCmdZoomIn,
+                                      kCmdZoomOut, kCmdPreferences, kCmdHelp};
 
 } // namespace
 
@@ -45,8 +46,8 @@ void CSubScrollView::OnInitialUpdate()
     const bool barShowing = horizontalScrollBar()->isVisible();
     const int barHeight = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int clientHeight = contentsRect().height() - (barShowing ? barHeight : 0);
-    const PreviewScales scales =
-        SetUpPreviewScales(settings_, clientHeight, barHeight, barShowing, viewport()->logicalDpiY());
+    const PreviewScales scales = SetUpPreviewScales(settings_, clientHeight, barHeight, barShowing,
+                                                    viewport()->logicalDpiY());
     usableHeight = scales.usableHeight;
     UpdateScrollRange();
 }
@@ -100,8 +101,9 @@ void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
 {
     QWidget* area = viewport();
     QPainter painter(area);
-    const std::int32_t painted = PaintLabelPreview(painter, *area, area->rect(), QPoint(horizontalScrollBar()->value(), 0),
-                                        settings_, {texts, layout, thumbnail, Photo()});
+    const std::int32_t painted = PaintLabelPreview(painter, *area, area->rect(),
+                                                   QPoint(horizontalScrollBar()->value(), 0), settings_,
+                                                   {texts, layout, thumbnail, Photo()});
     if (settings_.unitMm == 1 || settings_.unitInch == 1)
         scrollWidth = painted;
     painter.end();
@@ -143,4 +145,3 @@ void CSubScrollView::UpdateScrollRange()
         bar->setSingleStep(std::max(1, pageStep / 10));
     }
 }
-

@@ -4,11 +4,11 @@
 // the label's texts, the last layout and the photo's thumbnail; the menu commands that
 // reach it go on to the form view, which does all the editing.
 
-#include "settings/AppSettings.h"
+#include "draw/LabelLayout.h"
 #include "image/PhotoThumbnail.h"
 #include "label/LabelArithmetic.h"
-#include "draw/LabelLayout.h"
 #include "label/LabelTexts.h"
+#include "settings/AppSettings.h"
 #include "shootinginfo/ShootingInfo.h"
 
 #include <QAbstractScrollArea>

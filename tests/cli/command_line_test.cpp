@@ -25,7 +25,7 @@ struct InfoRun
     int status = -1;
     QString out;
     QString err;
-    QJsonObject json;        // the first line's object
+    QJsonObject json;         // the first line's object
     QList<QJsonObject> lines; // every line's object, in order
 };
 
@@ -113,7 +113,7 @@ TEST_F(InfoCommandTest, saysWhyAFileCannotBeUsedWithItsPath)
     const struct
     {
         QString path;
-        QString reason;   // the file error said on standard error and in "error"; empty: message 310
+        QString reason; // the file error said on standard error and in "error"; empty: message 310
         bool skip = false;
     } cases[] = {
         {text.fileName(), QString()}, // a text file named like a photo
@@ -206,7 +206,8 @@ TEST_F(InfoCommandTest, aSettingsFileThatCannotBeReadIsSaidAndTheDefaultsAreUsed
         const InfoRun run = RunInfo({kSamplePhoto, QStringLiteral("--settings"), c.settingsFile});
         EXPECT_EQ(run.status, kExitOk);
         EXPECT_EQ(run.err.trimmed(),
-                  c.said.isEmpty() ? QString() : QStringLiteral("quillet: ") + c.settingsFile + QStringLiteral(": ") + c.said);
+                  c.said.isEmpty() ? QString()
+                                   : QStringLiteral("quillet: ") + c.settingsFile + QStringLiteral(": ") + c.said);
         // With the defaults, line 1 holds the maker, the model and the photo's own lens.
         EXPECT_EQ(run.json[u"infoLines"].toArray()[0].toString(), u"Sample Optics. SO-10. 50mm F1.8 Prime");
     }

@@ -30,10 +30,10 @@ QByteArray JpegWithOrientation(const QImage& image, std::uint16_t orientation)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 95);
-    const unsigned char tiff[] = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, // header, IFD0 at 8
-                                  1, 0,                          // one entry
-                                  0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<unsigned char>(orientation), 0, 0, 0,
-                                  0, 0, 0, 0}; // no next directory
+    const unsigned char tiff[] = {'I',  'I',  0x2A, 0, 8, 0, 0, 0, // header, IFD0 at 8
+                                  1,    0,                         // one entry
+                                  0x12, 0x01, 3,    0, 1, 0, 0, 0, static_cast<unsigned char>(orientation),
+                                  0,    0,    0,    0, 0, 0, 0}; // no next directory
     QByteArray payload("Exif\0\0", 6);
     payload.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
     QByteArray segment("\xFF\xE1", 2);
@@ -49,7 +49,9 @@ QImage Quadrants(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (x >= width / 2 || y >= height / 2)
-                image.setPixel(x, y, y < height / 2 ? qRgb(30, 200, 30) : (x < width / 2 ? qRgb(30, 30, 220) : qRgb(230, 210, 20)));
+                image.setPixel(x, y,
+                               y < height / 2 ? qRgb(30, 200, 30)
+                                              : (x < width / 2 ? qRgb(30, 30, 220) : qRgb(230, 210, 20)));
     return image;
 }
 
@@ -102,7 +104,8 @@ TEST_F(ExportFixture, pngShowsTheLabelWhereTheScaleRulesPutIt)
         SCOPED_TRACE(zoom);
         const QString out = folder.filePath(QStringLiteral("label-%1.png").arg(QLatin1String(zoom)));
         QJsonObject report;
-        ASSERT_EQ(Run({out, photo, QStringLiteral("--zoom"), QLatin1String(zoom), QStringLiteral("--settings"), noProfile},
+        ASSERT_EQ(Run({out, photo, QStringLiteral("--zoom"), QLatin1String(zoom), QStringLiteral("--settings"),
+                       noProfile},
                       &report),
                   0);
         const QImage image(out);
@@ -148,7 +151,8 @@ bool Near(QRgb a, QRgb b)
 
 TEST_F(ExportFixture, pngShowsThePhotoUprightWhateverItsOrientation)
 {
-    const QRgb red = qRgb(220, 30, 30), green = qRgb(30, 200, 30), blue = qRgb(30, 30, 220), yellow = qRgb(230, 210, 20);
+    const QRgb red = qRgb(220, 30, 30), green = qRgb(30, 200, 30), blue = qRgb(30, 30, 220),
+               yellow = qRgb(230, 210, 20);
     // The stored photo has red, green, blue and yellow quadrants from its top-left; what
     // the label shows at its top-left, top-right, bottom-left and bottom-right:
     const struct
@@ -243,8 +247,8 @@ TEST_F(ExportFixture, pdfPageIsTheLabelLengthByTheTapeWidthAndHoldsItsTexts)
     EXPECT_NEAR(size.captured(2).toDouble(), 18.0 / 25.4 * 72.0, 0.005);
 
     const QString text = RunTool(Tool("pdftotext"), {out, QStringLiteral("-")});
-    for (const QString& expected : {QStringLiteral("Title"), QStringLiteral("Author"), QStringLiteral("Harbour at dusk"),
-                                    QString::fromUtf16(u"山田 花子")})
+    for (const QString& expected : {QStringLiteral("Title"), QStringLiteral("Author"),
+                                    QStringLiteral("Harbour at dusk"), QString::fromUtf16(u"山田 花子")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " missing from " << text.toStdString();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("label.pdf"), QStringLiteral("photo.jpg")}));
     // Readable like any other new file, not private like the temporary it was written to.
@@ -275,18 +279,36 @@ TEST_F(ExportFixture, failuresLeaveNothingUnderTheOutputName)
         QString mustNotExist;
         QString said = {}; // a part of what standard error must say
     } cases[] = {
-        {"unusable photo", {folder.filePath(QStringLiteral("a.png")), text}, 1, folder.filePath(QStringLiteral("a.png"))},
-        {"missing photo", {folder.filePath(QStringLiteral("b.pdf")), folder.filePath(QStringLiteral("gone.jpg"))}, 1,
-         folder.filePath(QStringLiteral("b.pdf")), folder.filePath(QStringLiteral("gone.jpg: no such file"))},
-        {"folder for a photo", {folder.filePath(QStringLiteral("g.pdf")), folder.path()}, 1,
-         folder.filePath(QStringLiteral("g.pdf")), folder.path() + QStringLiteral(": is a folder")},
-        {"unwritable folder", {folder.filePath(QStringLiteral("no/such/dir/c.png")), photo}, 1,
+        {"unusable photo",
+         {folder.filePath(QStringLiteral("a.png")), text},
+         1,
+         folder.filePath(QStringLiteral("a.png"))},
+        {"missing photo",
+         {folder.filePath(QStringLiteral("b.pdf")), folder.filePath(QStringLiteral("gone.jpg"))},
+         1,
+         folder.filePath(QStringLiteral("b.pdf")),
+         folder.filePath(QStringLiteral("gone.jpg: no such file"))},
+        {"folder for a photo",
+         {folder.filePath(QStringLiteral("g.pdf")), folder.path()},
+         1,
+         folder.filePath(QStringLiteral("g.pdf")),
+         folder.path() + QStringLiteral(": is a folder")},
+        {"unwritable folder",
+         {folder.filePath(QStringLiteral("no/such/dir/c.png")), photo},
+         1,
          folder.filePath(QStringLiteral("no"))},
         {"unusable photo keeps an earlier file", {kept, text}, 1, QString()},
-        {"zoom not a step", {folder.filePath(QStringLiteral("d.png")), photo, QStringLiteral("--zoom"), QStringLiteral("1.3")}, 2,
+        {"zoom not a step",
+         {folder.filePath(QStringLiteral("d.png")), photo, QStringLiteral("--zoom"), QStringLiteral("1.3")},
+         2,
          folder.filePath(QStringLiteral("d.png"))},
-        {"unknown output type", {folder.filePath(QStringLiteral("e.gif")), photo}, 2, folder.filePath(QStringLiteral("e.gif"))},
-        {"photo missing from the arguments", {folder.filePath(QStringLiteral("f.png"))}, 2,
+        {"unknown output type",
+         {folder.filePath(QStringLiteral("e.gif")), photo},
+         2,
+         folder.filePath(QStringLiteral("e.gif"))},
+        {"photo missing from the arguments",
+         {folder.filePath(QStringLiteral("f.png"))},
+         2,
          folder.filePath(QStringLiteral("f.png"))},
     };
     for (const auto& c : cases) {
@@ -302,7 +324,8 @@ TEST_F(ExportFixture, failuresLeaveNothingUnderTheOutputName)
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("earlier export"));
-    EXPECT_EQ(Names(), QStringList({QStringLiteral("kept.png"), QStringLiteral("notes.txt"), QStringLiteral("photo.jpg")}));
+    EXPECT_EQ(Names(),
+              QStringList({QStringLiteral("kept.png"), QStringLiteral("notes.txt"), QStringLiteral("photo.jpg")}));
 }
 
 TEST(ExportCorpus, realPhotosExportToPngAndPdf)
@@ -311,9 +334,9 @@ TEST(ExportCorpus, realPhotosExportToPngAndPdf)
     if (!corpus.exists(QStringLiteral("files")))
         GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS_DIR;
     QTemporaryDir folder;
-    for (const char* name : {"files/ianare+exif-samples/jpg/orientation/landscape_6.jpg",
-                             "files/ianare+exif-samples/jpg/exif-org/nikon-e950.jpg",
-                             "files/exiftool+exiftool/t/images/ExifTool.tif"}) {
+    for (const char* name :
+         {"files/ianare+exif-samples/jpg/orientation/landscape_6.jpg",
+          "files/ianare+exif-samples/jpg/exif-org/nikon-e950.jpg", "files/exiftool+exiftool/t/images/ExifTool.tif"}) {
         const QString path = corpus.filePath(QLatin1String(name));
         if (!QFile::exists(path))
             continue;
@@ -322,7 +345,8 @@ TEST(ExportCorpus, realPhotosExportToPngAndPdf)
             QString outText, errText;
             QTextStream out(&outText), err(&errText);
             const QString target = folder.filePath(QStringLiteral("label.") + QLatin1String(suffix));
-            EXPECT_EQ(RunExportCommand({target, path, QStringLiteral("--settings"), folder.filePath(QStringLiteral("x.ini"))},
+            EXPECT_EQ(RunExportCommand({target, path, QStringLiteral("--settings"),
+                                        folder.filePath(QStringLiteral("x.ini"))},
                                        out, err),
                       0);
             EXPECT_GT(QFileInfo(target).size(), 1000);

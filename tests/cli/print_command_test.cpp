@@ -145,12 +145,15 @@ TEST_F(PrintFixture, printsOnTheTapeWhatTheExportShows)
 {
     if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
         GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
-    const QStringList label{kSamplePhoto, QStringLiteral("--title"), QString::fromUtf16(u"港の夕暮れ"),
-                            QStringLiteral("--author"), QStringLiteral("M. Quillet"), QStringLiteral("--settings"),
+    const QStringList label{kSamplePhoto,
+                            QStringLiteral("--title"),
+                            QString::fromUtf16(u"港の夕暮れ"),
+                            QStringLiteral("--author"),
+                            QStringLiteral("M. Quillet"),
+                            QStringLiteral("--settings"),
                             noProfile};
-    const CommandRun printed =
-        Print(label + QStringList{QStringLiteral("--printer"), PrintedJobs::kTapeQueue, QStringLiteral("--copies"),
-                                  QStringLiteral("2")});
+    const CommandRun printed = Print(label + QStringList{QStringLiteral("--printer"), PrintedJobs::kTapeQueue,
+                                                         QStringLiteral("--copies"), QStringLiteral("2")});
     ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
     EXPECT_EQ(printed.json[QStringLiteral("printer")].toString(), PrintedJobs::kTapeQueue);
     const int jobId = printed.json[QStringLiteral("jobId")].toInt();
@@ -224,10 +227,11 @@ TEST_F(PrintFixture, aSeriesIsOneJobWithAPageOfItsOwnLengthPerLabel)
         SCOPED_TRACE(c.name);
         int status = -1;
         QString errors;
-        const std::vector<QJsonObject> lines =
-            ReportLines(c.arguments + QStringList{QStringLiteral("--printer"), PrintedJobs::kTapeQueue,
-                                                  QStringLiteral("--settings"), noProfile},
-                        status, errors);
+        const std::vector<QJsonObject> lines = ReportLines(c.arguments + QStringList{QStringLiteral("--printer"),
+                                                                                     PrintedJobs::kTapeQueue,
+                                                                                     QStringLiteral("--settings"),
+                                                                                     noProfile},
+                                                           status, errors);
         EXPECT_EQ(status, c.status) << errors.toStdString();
         EXPECT_EQ(errors.contains(broken), c.status == 1) << errors.toStdString();
         ASSERT_EQ(lines.size(), 3u);
@@ -257,12 +261,12 @@ TEST_F(PrintFixture, aSeriesIsOneJobWithAPageOfItsOwnLengthPerLabel)
         // Turned onto the tape as the queue turns a single label: the first page is the
         // page of that label printed by itself.
         if (!c.jobTitle.isEmpty()) {
-            const CommandRun alone =
-                Print({photos[0], QStringLiteral("--title"), QStringLiteral("Wide"), QStringLiteral("--printer"),
-                       PrintedJobs::kTapeQueue, QStringLiteral("--settings"), noProfile});
+            const CommandRun alone = Print({photos[0], QStringLiteral("--title"), QStringLiteral("Wide"),
+                                            QStringLiteral("--printer"), PrintedJobs::kTapeQueue,
+                                            QStringLiteral("--settings"), noProfile});
             ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
-            const QString alonePdf =
-                PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, alone.json[QStringLiteral("jobId")].toInt());
+            const QString alonePdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue,
+                                                                alone.json[QStringLiteral("jobId")].toInt());
             ASSERT_FALSE(alonePdf.isEmpty());
             const QImage inSeries = PrintedJobs::RasterisePdf(pdf, kDotsPerInch, 1);
             const QImage byItself = PrintedJobs::RasterisePdf(alonePdf, kDotsPerInch, 1);

@@ -79,14 +79,32 @@ TEST_F(ProgramTest, helpNamesEveryModeAndOptionOnStandardOutput)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     const char* const named[] = {
-        "usage:", "--info PHOTO...", "--export", "OUT.png", "OUT.pdf", "--settings FILE", "--title", "--author", "--lens",
-        "--zoom 1.0|1.2|1.4", "--help", "--version",
+        "usage:",
+        "--info PHOTO...",
+        "--export",
+        "OUT.png",
+        "OUT.pdf",
+        "--settings FILE",
+        "--title",
+        "--author",
+        "--lens",
+        "--zoom 1.0|1.2|1.4",
+        "--help",
+        "--version",
         // what the modes print, so that scripts can read it
-        "JSON Lines", "metadataResultName", "imageResultName", "shootingInfo", "infoLines", "labelLength",
+        "JSON Lines",
+        "metadataResultName",
+        "imageResultName",
+        "shootingInfo",
+        "infoLines",
+        "labelLength",
         // the PDF page as the tape printer gets it
         "turned by 180\u00B0",
         // every exit status
-        "Exit status: 0", "1 when", "2 for a wrong invocation", "3 when the window cannot start",
+        "Exit status: 0",
+        "1 when",
+        "2 for a wrong invocation",
+        "3 when the window cannot start",
     };
     for (const char* text : named)
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
@@ -110,17 +128,29 @@ TEST_F(ProgramTest, exitStatusesTellNoDisplayFromAWrongInvocation)
         int status;
         QString said;
     } cases[] = {
-        {"window without a display", {kSamplePhoto, QStringLiteral("--settings"), profile}, WithoutDisplay(), 3,
+        {"window without a display",
+         {kSamplePhoto, QStringLiteral("--settings"), profile},
+         WithoutDisplay(),
+         3,
          QStringLiteral("no display")},
-        {"window on a display that no server holds", {kSamplePhoto, QStringLiteral("--settings"), profile},
-         OnDisplay(QStringLiteral(":32761")), 3, QStringLiteral("no display")},
-        {"window with an option of the toolkit's", {QStringLiteral("-geometry"), QStringLiteral("10x10")},
-         WithoutDisplay(), 2, QStringLiteral("usage:")},
+        {"window on a display that no server holds",
+         {kSamplePhoto, QStringLiteral("--settings"), profile},
+         OnDisplay(QStringLiteral(":32761")),
+         3,
+         QStringLiteral("no display")},
+        {"window with an option of the toolkit's",
+         {QStringLiteral("-geometry"), QStringLiteral("10x10")},
+         WithoutDisplay(),
+         2,
+         QStringLiteral("usage:")},
         {"window with two photos", {kSamplePhoto, kSamplePhoto}, WithoutDisplay(), 2, QStringLiteral("usage:")},
         {"info without a photo", {QStringLiteral("--info")}, WithoutDisplay(), 2, QStringLiteral("usage:")},
         {"unknown mode", {QStringLiteral("--colour")}, WithoutDisplay(), 2, QStringLiteral("usage:")},
-        {"info of a missing photo", {QStringLiteral("--info"), folder.filePath(QStringLiteral("gone.jpg"))},
-         WithoutDisplay(), 1, folder.filePath(QStringLiteral("gone.jpg: no such file"))},
+        {"info of a missing photo",
+         {QStringLiteral("--info"), folder.filePath(QStringLiteral("gone.jpg"))},
+         WithoutDisplay(),
+         1,
+         folder.filePath(QStringLiteral("gone.jpg: no such file"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,11 +167,13 @@ TEST_F(ProgramTest, exportKeepsEveryOptionUnderAnXServer)
     VirtualXServer server;
     QUILLET_REQUIRE_X_SERVER(server);
 
-    const auto exportLabel = [&](const QString& name, const QStringList& options, const QProcessEnvironment& environment) {
+    const auto exportLabel = [&](const QString& name, const QStringList& options,
+                                 const QProcessEnvironment& environment) {
         const QString out = folder.filePath(name);
-        const ProgramRun run =
-            RunProgram(QStringList{QStringLiteral("--export"), out, kSamplePhoto, QStringLiteral("--settings"), profile} + options,
-                environment);
+        const ProgramRun run = RunProgram(QStringList{QStringLiteral("--export"), out, kSamplePhoto,
+                                                      QStringLiteral("--settings"), profile} +
+                                              options,
+                                          environment);
         EXPECT_EQ(run.status, 0) << name.toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(u"\"output\"")) << run.out.toStdString();
         return QImage(out);

@@ -115,15 +115,14 @@ TEST_F(SeriesExportFixture, aTableGivesEachLabelItsTextsAndReportsItsBadRowsByLi
         GTEST_SKIP() << "poppler-utils not installed";
     Photo(QStringLiteral("shots/a.jpg"), 300, 200);
     Photo(QStringLiteral("shots/b.jpg"), 200, 300);
-    const QString table = File(QStringLiteral("shots/labels.csv"),
-                               "\xEF\xBB\xBFphoto,title,author,caption\r\n"
-                               "a.jpg,\"Harbour, at dusk\",Ann Lee,x\r\n"
-                               "b.jpg,Too,many,fields,here\r\n"
-                               "b.jpg,Second,,y\r\n"
-                               "gone.jpg,Lost,,\r\n");
+    const QString table = File(QStringLiteral("shots/labels.csv"), "\xEF\xBB\xBFphoto,title,author,caption\r\n"
+                                                                   "a.jpg,\"Harbour, at dusk\",Ann Lee,x\r\n"
+                                                                   "b.jpg,Too,many,fields,here\r\n"
+                                                                   "b.jpg,Second,,y\r\n"
+                                                                   "gone.jpg,Lost,,\r\n");
     const QString pdf = folder.filePath(QStringLiteral("table.pdf"));
-    const ExportRun run = Export(WithProfile({pdf, QStringLiteral("--series"), table, QStringLiteral("--author"),
-                                              QStringLiteral("Default Person")}));
+    const ExportRun run = Export(WithProfile(
+        {pdf, QStringLiteral("--series"), table, QStringLiteral("--author"), QStringLiteral("Default Person")}));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(table + QStringLiteral(":1: unknown column"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(table + QStringLiteral(":3: more fields"))) << run.err.toStdString();
@@ -139,7 +138,8 @@ TEST_F(SeriesExportFixture, aTableGivesEachLabelItsTextsAndReportsItsBadRowsByLi
 
 TEST_F(SeriesExportFixture, aFolderGetsOnePngPerPhotoNamedAfterIt)
 {
-    const QStringList photos = {Photo(QStringLiteral("a.jpg"), 300, 200), Photo(QStringLiteral("other/a.jpg"), 200, 300),
+    const QStringList photos = {Photo(QStringLiteral("a.jpg"), 300, 200),
+                                Photo(QStringLiteral("other/a.jpg"), 200, 300),
                                 Photo(QStringLiteral("b.jpeg"), 250, 250)};
     const QString out = folder.filePath(QStringLiteral("previews")) + u'/';
     const ExportRun run = Export(WithProfile(QStringList{out} + photos));
@@ -190,11 +190,15 @@ TEST_F(SeriesExportFixture, wrongInvocationsAndUnreadableTables)
         {"several labels into one png", {folder.filePath(QStringLiteral("x.png")), a, a}, 2},
         {"neither photos nor a table", {folder.filePath(QStringLiteral("x.pdf"))}, 2},
         {"table that does not exist",
-         {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"), folder.filePath(QStringLiteral("no.csv"))},
+         {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"),
+          folder.filePath(QStringLiteral("no.csv"))},
          1},
-        {"table that is a folder", {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"), folder.path()}, 1},
+        {"table that is a folder",
+         {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"), folder.path()},
+         1},
         {"table without a photo column",
-         {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"), File(QStringLiteral("bad.csv"), "title\nT\n")},
+         {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"),
+          File(QStringLiteral("bad.csv"), "title\nT\n")},
          1},
     };
     for (const auto& c : cases) {

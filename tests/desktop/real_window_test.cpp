@@ -122,11 +122,10 @@ void Xdotool(const QStringList& arguments)
 // The visible top-level windows of a process with the program's title, newest last.
 QStringList WindowsOf(const QProcess& process)
 {
-    const std::optional<QString> found =
-        DesktopEnvironment::Run(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(process.processId()), QStringLiteral("--name"),
-                                 QStringLiteral("^Mirolo Quillet$")});
+    const std::optional<QString> found = DesktopEnvironment::Run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(process.processId()), QStringLiteral("--name"), QStringLiteral("^Mirolo Quillet$")});
     return found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 

@@ -3,10 +3,10 @@
 
 #include "support/QtTestApplication.h"
 
-#include "label/LabelFonts.h"
+#include "draw/DeviceCanvas.h"
 #include "draw/LabelLayout.h"
 #include "draw/LabelMeasure.h"
-#include "draw/DeviceCanvas.h"
+#include "label/LabelFonts.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -90,8 +90,10 @@ TEST(DeviceCanvas, logicalUnitsMapByResolutionWithTheYAxisUp)
         int x, y;
         QPoint device;
     } cases[] = {
-        {MapMode::HiMetric, 2540, -2540, {96, 96}}, {MapMode::HiMetric, 500, -1500, {19, 57}},
-        {MapMode::HiEnglish, 1000, -500, {96, 48}}, {MapMode::Text, 7, 9, {7, 9}},
+        {MapMode::HiMetric, 2540, -2540, {96, 96}},
+        {MapMode::HiMetric, 500, -1500, {19, 57}},
+        {MapMode::HiEnglish, 1000, -500, {96, 48}},
+        {MapMode::Text, 7, 9, {7, 9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -120,8 +122,8 @@ TEST(DeviceCanvas, textHangsFromItsAnchorOrTurnsAboutIt)
             QPainter painter(&image);
             DeviceCanvas canvas(painter, image, MapMode::HiMetric);
             // Anchor at (100, 100) pixels.
-            ASSERT_TRUE(canvas.TextOut(2646, -2646, QStringLiteral("HHH"), Font(-800, kGothic, 0, escapement),
-                                       Qt::white));
+            ASSERT_TRUE(
+                canvas.TextOut(2646, -2646, QStringLiteral("HHH"), Font(-800, kGothic, 0, escapement), Qt::white));
         }
         const QRect ink = InkBounds(image);
         ASSERT_FALSE(ink.isEmpty());
@@ -191,8 +193,9 @@ TEST(LabelMeasure, captionsSetTheLeftColumnWhenTitleAndAuthorAreEmpty)
 {
     QImage screen = DeviceImage(4, 4, 96);
     const AppSettings settings = LabelSettings(1.0f, 0);
-    const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(
-        screen, DeviceMapping::For(screen, MapMode::HiMetric), PreviewFontSet(settings), LabelTexts{}, false);
+    const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(screen,
+                                                                    DeviceMapping::For(screen, MapMode::HiMetric),
+                                                                    PreviewFontSet(settings), LabelTexts{}, false);
     ASSERT_TRUE(metrics);
     EXPECT_EQ(metrics->titleWidth, 0);
     EXPECT_EQ(metrics->authorWidth, 0);
@@ -258,8 +261,8 @@ TEST_F(LayoutFixture, printerMeasurementGivesTheRulerItsScale)
     EXPECT_EQ(state.photoWidth, PreviewPhotoWidth(0.7f, photo));
     EXPECT_GT(LeftColumnWidth(state.printerMetrics), LeftColumnWidth(state.screenMetrics));
     const std::int32_t screenLength = LabelLength(state.photoWidth, ScaledLength(0.7f, 212), state.screenMetrics);
-    const std::int32_t printedLength =
-        LabelLength(PrinterPhotoWidth(1516, photo), 212, state.printerMetrics); // 43 and 6 pt at 600 dpi
+    const std::int32_t printedLength = LabelLength(PrinterPhotoWidth(1516, photo), 212,
+                                                   state.printerMetrics); // 43 and 6 pt at 600 dpi
     EXPECT_FLOAT_EQ(state.rulerScale, RulerScale(screenLength, printedLength));
     // The fonts measure for real, so the scale is near, not at, the preview scale.
     EXPECT_NEAR(state.rulerScale, 0.7f, 0.05f);

@@ -2,10 +2,10 @@
 
 #include "support/QtTestApplication.h"
 
-#include "draw/LabelPreview.h"
-#include "label/LabelFonts.h"
 #include "draw/LabelLayout.h"
+#include "draw/LabelPreview.h"
 #include "draw/LabelPrinting.h"
+#include "label/LabelFonts.h"
 #include "platform/WinResult.h"
 
 #include <QPainter>
@@ -59,8 +59,8 @@ std::array<QRgb, 4> QuadrantColours(const QImage& image, const QRect& rect)
 void ExpectQuadrants(const std::array<QRgb, 4>& seen, const std::array<QRgb, 4>& expected)
 {
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(seen[i], expected[i])) << "quadrant " << i << ": " << std::hex << seen[i] << " expected "
-                                                << expected[i];
+        EXPECT_TRUE(Near(seen[i], expected[i]))
+            << "quadrant " << i << ": " << std::hex << seen[i] << " expected " << expected[i];
 }
 
 struct PreviewFixture : ::testing::Test
@@ -92,7 +92,7 @@ struct PreviewFixture : ::testing::Test
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         QPainter painter(&image);
         PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings,
-               {texts, layout, thumbnail, photo});
+                          {texts, layout, thumbnail, photo});
         if (layoutOut)
             *layoutOut = layout;
         return image;
@@ -100,8 +100,8 @@ struct PreviewFixture : ::testing::Test
 
     QRect PhotoSlot(const LabelLayoutState& layout, const PhotoShape& photo) const
     {
-        const PreviewPlan plan =
-            PlanPreview(layout.screenMetrics, layout.photoWidth, settings.previewScale, settings.fitScale, photo);
+        const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, settings.previewScale,
+                                             settings.fitScale, photo);
         return QRect(MulDiv(plan.photoLeft, 96, 2540), MulDiv(plan.photoTopBelow, 96, 2540),
                      MulDiv(plan.photoWidth, 96, 2540), MulDiv(plan.photoHeight, 96, 2540));
     }
@@ -196,8 +196,8 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
     const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, settings.previewScale,
                                          settings.fitScale, photo);
     const auto rowOf = [&](std::int32_t belowTop) {
-        return static_cast<int>(std::lround(-(plan.labelTopLeft.y - ScaledLength(settings.previewScale, belowTop)) *
-                                            96.0 / 2540.0));
+        return static_cast<int>(
+            std::lround(-(plan.labelTopLeft.y - ScaledLength(settings.previewScale, belowTop)) * 96.0 / 2540.0));
     };
     const struct
     {
@@ -205,10 +205,8 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
         PrintableBand band;
         bool outlined;
     } cases[] = {
-        {"a printer that reaches both edges", {1800, 0, 0}, false},
-        {"no printer measured", {}, false},
-        {"A4 paper with its margins", {21000, 400, 400}, false},
-        {"12 mm of 18 mm tape", {1800, 300, 300}, true},
+        {"a printer that reaches both edges", {1800, 0, 0}, false}, {"no printer measured", {}, false},
+        {"A4 paper with its margins", {21000, 400, 400}, false},    {"12 mm of 18 mm tape", {1800, 300, 300}, true},
         {"only the upper part of the tape", {1800, 500, 0}, true},
     };
     for (const auto& c : cases) {
@@ -251,7 +249,7 @@ TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
     {
         QPainter painter(&scrolled);
         PaintLabelPreview(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings,
-               {texts, layout, thumbnail, photo});
+                          {texts, layout, thumbnail, photo});
     }
     int differing = 0;
     for (int y = 0; y < kClientHeight; ++y)
@@ -366,7 +364,8 @@ TEST(DefaultPrinter, printsOneLabelPageThroughTheSystemQueue)
     texts.labelTitle = QString::fromUtf16(u"試し刷り");
     LabelPrintJob job;
     const PhotoThumbnail thumbnail = QuadrantThumbnail(40, 30);
-    ASSERT_TRUE(PrintLabel(*printer, {texts, thumbnail, PhotoShape{40, 30, 1, 1}}, settings, texts.labelTitle, job).printed);
+    ASSERT_TRUE(
+        PrintLabel(*printer, {texts, thumbnail, PhotoShape{40, 30, 1, 1}}, settings, texts.labelTitle, job).printed);
     const QPageLayout layout = printer->pageLayout();
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);

@@ -195,7 +195,8 @@ TEST(TapeQueue, warnsOfACutLabelOnlyWhereThePrinterCutsIt)
     } cases[] = {
         {PrintedJobs::kTapeQueue, 1799, {}},
         {PrintedJobs::kNarrowTapeQueue, 1199, {QString::fromUtf16(u"18 mmのラベルのうち12.0 mmしか")}},
-        {QStringLiteral("QuilletPDF"), 0,
+        {QStringLiteral("QuilletPDF"),
+         0,
          {QString::fromUtf16(u"「QuilletPDF」はテープのプリンタではありません(用紙の幅 210.0 mm)"),
           PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}},
     };

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,7 +58,7 @@ public:
     DecodedPixels pixels;
 
     void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
-        std::uint32_t& usefulHeight) const override
+                        std::uint32_t& usefulHeight) const override
     {
         usefulWidth = width;
         usefulHeight = height;
@@ -92,7 +92,7 @@ inline HRESULT BuildPhotoThumbnail(const DecodedPixels& pixels, int pixelsPerInc
 }
 
 inline void ShrinkPixels(const std::uint8_t* source, std::uint32_t sourceWidth, std::uint32_t sourceHeight,
-    std::uint8_t* target, std::uint32_t targetWidth, std::uint32_t targetHeight)
+                         std::uint8_t* target, std::uint32_t targetWidth, std::uint32_t targetHeight)
 {
     AreaShrinker shrinker(sourceWidth, sourceHeight, targetWidth, targetHeight);
     shrinker.AddRows(0, sourceHeight, source, std::size_t{sourceWidth} * 4);
@@ -116,7 +116,8 @@ struct JpegError
 // one buffer: at full size, or with `blockMeans` at one eighth from only the scans that give
 // every block its DC coefficient (progressive streams only), the library holding the whole progressive stream's
 // coefficients as it does.
-inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels, bool blockMeans)
+inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels,
+                                        bool blockMeans)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -168,13 +169,13 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
         }
     }
     const int components = cinfo.out_color_components;
-    if (!(components == 1 || components == 3 || (components == 4 && cinfo.out_color_space == JCS_CMYK))
-        || AllocateDecodedPixels(pixels, cinfo.output_width, cinfo.output_height, false) != S_OK) {
+    if (!(components == 1 || components == 3 || (components == 4 && cinfo.out_color_space == JCS_CMYK)) ||
+        AllocateDecodedPixels(pixels, cinfo.output_width, cinfo.output_height, false) != S_OK) {
         jpeg_destroy_decompress(&cinfo);
         return E_FAIL;
     }
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-        cinfo.output_width * static_cast<JDIMENSION>(components), 1);
+                                                cinfo.output_width * static_cast<JDIMENSION>(components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         std::uint8_t* out = pixels.pixels.data() + std::size_t{cinfo.output_scanline} * cinfo.output_width * 4;
         jpeg_read_scanlines(&cinfo, row, 1);
@@ -222,8 +223,9 @@ inline HRESULT DecodeTiffFullSize(const std::filesystem::path& path, DecodedPixe
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     HRESULT hr = AllocateDecodedPixels(pixels, width, length, true);
-    if (SUCCEEDED(hr)
-        && !TIFFReadRGBAImageOriented(tif, width, length, reinterpret_cast<std::uint32_t*>(pixels.pixels.data()), orientation, 0))
+    if (SUCCEEDED(hr) &&
+        !TIFFReadRGBAImageOriented(tif, width, length, reinterpret_cast<std::uint32_t*>(pixels.pixels.data()),
+                                   orientation, 0))
         hr = E_FAIL;
     TIFFClose(tif);
     if (FAILED(hr))

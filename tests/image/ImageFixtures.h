@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,7 +68,9 @@ inline Bytes WriteJpeg(const JpegLayout& layout)
     cinfo.restart_interval = layout.restartInterval;
     // No chroma subsampling unless asked, so that colours survive exactly enough to compare.
     for (int c = 0; c < cinfo.num_components; ++c) {
-        const auto factors = static_cast<std::size_t>(c) < layout.sampling.size() ? layout.sampling[static_cast<std::size_t>(c)] : std::pair{1, 1};
+        const auto factors = static_cast<std::size_t>(c) < layout.sampling.size()
+                                 ? layout.sampling[static_cast<std::size_t>(c)]
+                                 : std::pair{1, 1};
         cinfo.comp_info[c].h_samp_factor = factors.first;
         cinfo.comp_info[c].v_samp_factor = factors.second;
     }
@@ -77,7 +79,8 @@ inline Bytes WriteJpeg(const JpegLayout& layout)
     Bytes row(stride, 128);
     for (int y = 0; y < layout.height; ++y) {
         if (!layout.samples.empty())
-            std::copy_n(layout.samples.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(y)), stride, row.begin());
+            std::copy_n(layout.samples.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<std::size_t>(y)),
+                        stride, row.begin());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -113,8 +116,8 @@ struct TiffLayout
     bool withAlpha = false;
     std::vector<std::uint16_t> palette; // 3 × 256 entries for a palette image
     int pages = 1;
-    std::uint32_t rowsPerStrip = 0;  // 0: one strip
-    std::uint32_t tileSize = 0;      // tiles of this many pixels square instead of strips
+    std::uint32_t rowsPerStrip = 0; // 0: one strip
+    std::uint32_t tileSize = 0;     // tiles of this many pixels square instead of strips
     std::uint16_t compression = COMPRESSION_NONE;
     // Contiguous samples of the first page, row by row as stored (16-bit samples in host order).
     Bytes samples;
@@ -146,7 +149,8 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffLayout& layou
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
         }
         if (!layout.palette.empty())
-            TIFFSetField(tif, TIFFTAG_COLORMAP, layout.palette.data(), layout.palette.data() + 256, layout.palette.data() + 512);
+            TIFFSetField(tif, TIFFTAG_COLORMAP, layout.palette.data(), layout.palette.data() + 256,
+                         layout.palette.data() + 512);
         if (layout.pages > 1) {
             TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, layout.pages);
@@ -160,8 +164,9 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffLayout& layou
                     Bytes tile(tileRow * layout.tileSize, 0);
                     for (std::uint32_t y = ty; y < std::min(layout.height, ty + layout.tileSize); ++y) {
                         const std::size_t n = std::min<std::size_t>(layout.width - tx, layout.tileSize) * pixelBytes;
-                        std::copy_n(layout.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * y + tx * pixelBytes), n,
-                            tile.begin() + static_cast<std::ptrdiff_t>((y - ty) * tileRow));
+                        std::copy_n(layout.samples.begin() +
+                                        static_cast<std::ptrdiff_t>(rowBytes * y + tx * pixelBytes),
+                                    n, tile.begin() + static_cast<std::ptrdiff_t>((y - ty) * tileRow));
                     }
                     ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
                 }
@@ -188,9 +193,9 @@ struct PsdLayout
     std::uint16_t depth = 8;
     std::uint16_t mode = 3;
     std::uint16_t compression = 0;
-    Bytes resources;              // the image-resource section's body
-    std::vector<Bytes> planes;    // one per channel, as stored
-    std::vector<Bytes> packed;    // compression 1: each channel's PackBits bytes
+    Bytes resources;           // the image-resource section's body
+    std::vector<Bytes> planes; // one per channel, as stored
+    std::vector<Bytes> packed; // compression 1: each channel's PackBits bytes
 };
 
 inline void PutBe(Bytes& out, std::uint64_t value, int bytes)
@@ -206,7 +211,8 @@ inline Bytes PackLiterally(const Bytes& plain)
     for (std::size_t i = 0; i < plain.size(); i += 128) {
         const std::size_t n = std::min<std::size_t>(128, plain.size() - i);
         out.push_back(static_cast<std::uint8_t>(n - 1));
-        out.insert(out.end(), plain.begin() + static_cast<std::ptrdiff_t>(i), plain.begin() + static_cast<std::ptrdiff_t>(i + n));
+        out.insert(out.end(), plain.begin() + static_cast<std::ptrdiff_t>(i),
+                   plain.begin() + static_cast<std::ptrdiff_t>(i + n));
     }
     return out;
 }
@@ -244,7 +250,8 @@ inline Bytes WritePsd(const PsdLayout& layout)
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A folder of its own for each test, removed afterwards.

@@ -45,9 +45,10 @@ std::vector<std::map<std::string, std::string>> ReadManifest()
 bool ExpectedToFail(const std::map<std::string, std::string>& row)
 {
     const std::string& file = row.at("file");
-    return row.at("pixel_width").empty() || file.find("-sep-") != std::string::npos || file.find("FailedHash-") != std::string::npos
-        || (row.at("format") == "PSD" && row.at("psd_color_mode") != "3" && row.at("psd_color_mode") != "4"
-            && row.at("psd_color_mode") != "9");
+    return row.at("pixel_width").empty() || file.find("-sep-") != std::string::npos ||
+           file.find("FailedHash-") != std::string::npos ||
+           (row.at("format") == "PSD" && row.at("psd_color_mode") != "3" && row.at("psd_color_mode") != "4" &&
+            row.at("psd_color_mode") != "9");
 }
 
 TEST(CorpusPhotos, decodeIntoThumbnailsOrFailCleanly)
@@ -69,7 +70,8 @@ TEST(CorpusPhotos, decodeIntoThumbnailsOrFailCleanly)
         if (hr != S_OK)
             continue;
         const ThumbnailSize size = ComputeThumbnailSize(static_cast<std::uint32_t>(std::stoul(row.at("pixel_width"))),
-            static_cast<std::uint32_t>(std::stoul(row.at("pixel_height"))), 96);
+                                                        static_cast<std::uint32_t>(std::stoul(row.at("pixel_height"))),
+                                                        96);
         EXPECT_EQ(thumbnail.thumbnailWidth, size.width) << row.at("file");
         EXPECT_EQ(thumbnail.thumbnailHeight, 114) << row.at("file");
         EXPECT_EQ(thumbnail.bits.size(), static_cast<std::size_t>(size.width) * 114 * 4) << row.at("file");

@@ -21,11 +21,13 @@ class OneEighthSink final : public PhotoRowSink
 public:
     FullSizeSink rows;
 
-    void SmallestUseful(std::uint32_t, std::uint32_t, std::uint32_t& usefulWidth, std::uint32_t& usefulHeight) const override
+    void SmallestUseful(std::uint32_t, std::uint32_t, std::uint32_t& usefulWidth,
+                        std::uint32_t& usefulHeight) const override
     {
         usefulWidth = usefulHeight = 1;
     }
-    HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth, std::uint32_t rowCount) override
+    HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
+                  std::uint32_t rowCount) override
     {
         return rows.Begin(photoWidth, photoHeight, rowWidth, rowCount);
     }
@@ -79,8 +81,7 @@ std::vector<jpeg_scan_info> ScriptFor(Script script, int components)
             scans.push_back(Scan({c}, 1, 63, 0, 0));
     };
     switch (script) {
-    case Script::Library:
-        break;
+    case Script::Library: break;
     case Script::DcPerComponent:
         for (int c = components - 1; c >= 0; --c)
             scans.push_back(Scan({c}, 0, 0, 0, 0));
@@ -140,7 +141,8 @@ Bytes WriteCase(const DcCase& c, int width, int height)
     layout.scans = ScriptFor(c.script, c.components);
     layout.restartInterval = c.restartInterval;
     // Texture with saturated stretches, so that block means differ and reach both ends.
-    layout.samples.resize(std::size_t(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(c.components));
+    layout.samples.resize(std::size_t(width) * static_cast<std::size_t>(height) *
+                          static_cast<std::size_t>(c.components));
     for (int y = 0, i = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int k = 0; k < c.components; ++k, ++i) {
@@ -166,23 +168,86 @@ const std::vector<std::pair<int, int>> k420{{2, 2}, {1, 1}, {1, 1}};
 const DcCase kCases[] = {
     {"YCbCr 4:4:4", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k444, Script::Library, 0, JpegDcOutcome::Decoded},
     {"YCbCr 4:2:0", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr 4:2:2", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, {{2, 1}, {1, 1}, {1, 1}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr 4:4:0", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, {{1, 2}, {1, 1}, {1, 1}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr 4:1:1", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, {{4, 1}, {1, 1}, {1, 1}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr 4 × 2 luma", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, {{4, 2}, {1, 1}, {1, 1}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr thirds", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, {{3, 1}, {1, 1}, {1, 1}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr chroma sampled apart", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, {{2, 2}, {2, 1}, {1, 1}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCbCr 4:2:0, restarts", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::Library, 3, JpegDcOutcome::Decoded},
-    {"YCbCr 4:2:0, a DC scan per component", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::DcPerComponent, 0, JpegDcOutcome::Decoded},
-    {"YCbCr 4:2:0, a DC scan per component, restarts", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::DcPerComponent, 5, JpegDcOutcome::Decoded},
-    {"YCbCr 4:2:0, DC refined first", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::DcRefinedFirst, 2, JpegDcOutcome::Decoded},
-    {"YCbCr, an AC scan before the last DC", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::AcBeforeLastDc, 0, JpegDcOutcome::UseLibrary},
+    {"YCbCr 4:2:2",
+     3,
+     JCS_RGB,
+     JCS_UNKNOWN,
+     JpegDcColour::YCbCr,
+     {{2, 1}, {1, 1}, {1, 1}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCbCr 4:4:0",
+     3,
+     JCS_RGB,
+     JCS_UNKNOWN,
+     JpegDcColour::YCbCr,
+     {{1, 2}, {1, 1}, {1, 1}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCbCr 4:1:1",
+     3,
+     JCS_RGB,
+     JCS_UNKNOWN,
+     JpegDcColour::YCbCr,
+     {{4, 1}, {1, 1}, {1, 1}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCbCr 4 × 2 luma",
+     3,
+     JCS_RGB,
+     JCS_UNKNOWN,
+     JpegDcColour::YCbCr,
+     {{4, 2}, {1, 1}, {1, 1}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCbCr thirds",
+     3,
+     JCS_RGB,
+     JCS_UNKNOWN,
+     JpegDcColour::YCbCr,
+     {{3, 1}, {1, 1}, {1, 1}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCbCr chroma sampled apart",
+     3,
+     JCS_RGB,
+     JCS_UNKNOWN,
+     JpegDcColour::YCbCr,
+     {{2, 2}, {2, 1}, {1, 1}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCbCr 4:2:0, restarts", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::Library, 3,
+     JpegDcOutcome::Decoded},
+    {"YCbCr 4:2:0, a DC scan per component", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::DcPerComponent,
+     0, JpegDcOutcome::Decoded},
+    {"YCbCr 4:2:0, a DC scan per component, restarts", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420,
+     Script::DcPerComponent, 5, JpegDcOutcome::Decoded},
+    {"YCbCr 4:2:0, DC refined first", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::DcRefinedFirst, 2,
+     JpegDcOutcome::Decoded},
+    {"YCbCr, an AC scan before the last DC", 3, JCS_RGB, JCS_UNKNOWN, JpegDcColour::YCbCr, k420, Script::AcBeforeLastDc,
+     0, JpegDcOutcome::UseLibrary},
     {"gray", 1, JCS_GRAYSCALE, JCS_UNKNOWN, JpegDcColour::Gray, k444, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"gray, restarts", 1, JCS_GRAYSCALE, JCS_UNKNOWN, JpegDcColour::Gray, k444, Script::Library, 7, JpegDcOutcome::Decoded},
+    {"gray, restarts", 1, JCS_GRAYSCALE, JCS_UNKNOWN, JpegDcColour::Gray, k444, Script::Library, 7,
+     JpegDcOutcome::Decoded},
     {"RGB", 3, JCS_RGB, JCS_RGB, JpegDcColour::Rgb, k444, Script::Library, 0, JpegDcOutcome::Decoded},
     {"CMYK", 4, JCS_CMYK, JCS_UNKNOWN, JpegDcColour::Cmyk, k444, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCCK 4:2:0", 4, JCS_CMYK, JCS_YCCK, JpegDcColour::Ycck, {{2, 2}, {1, 1}, {1, 1}, {2, 2}}, Script::Library, 0, JpegDcOutcome::Decoded},
-    {"YCCK, DC refined first", 4, JCS_CMYK, JCS_YCCK, JpegDcColour::Ycck, k444, Script::DcRefinedFirst, 4, JpegDcOutcome::Decoded},
+    {"YCCK 4:2:0",
+     4,
+     JCS_CMYK,
+     JCS_YCCK,
+     JpegDcColour::Ycck,
+     {{2, 2}, {1, 1}, {1, 1}, {2, 2}},
+     Script::Library,
+     0,
+     JpegDcOutcome::Decoded},
+    {"YCCK, DC refined first", 4, JCS_CMYK, JCS_YCCK, JpegDcColour::Ycck, k444, Script::DcRefinedFirst, 4,
+     JpegDcOutcome::Decoded},
 };
 
 TEST(JpegDcScans, giveTheLibrarysPixelsForEveryLayout)
@@ -225,7 +290,8 @@ std::pair<std::size_t, std::size_t> FirstScanData(const Bytes& bytes)
         at += 2 + (std::size_t{bytes[at + 2]} << 8 | bytes[at + 3]);
     const std::size_t start = at + 2 + (std::size_t{bytes[at + 2]} << 8 | bytes[at + 3]);
     std::size_t end = start;
-    while (end + 1 < bytes.size() && !(bytes[end] == 0xFF && bytes[end + 1] != 0 && (bytes[end + 1] < 0xD0 || bytes[end + 1] > 0xD7)))
+    while (end + 1 < bytes.size() &&
+           !(bytes[end] == 0xFF && bytes[end + 1] != 0 && (bytes[end + 1] < 0xD0 || bytes[end + 1] > 0xD7)))
         ++end;
     return {start, end};
 }

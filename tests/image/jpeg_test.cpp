@@ -22,7 +22,8 @@ HRESULT Decode(const Bytes& bytes, DecodedPixels& pixels, std::string* message =
     return hr;
 }
 
-void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected, int tolerance, const std::string& what)
+void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected, int tolerance,
+                const std::string& what)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (std::size_t i = 0; i < actual.size(); ++i)
@@ -32,7 +33,7 @@ void ExpectNear(const std::vector<int>& actual, const std::vector<int>& expected
 struct LayoutCase
 {
     const char* name;
-    Bytes stored;              // the samples written, one pixel
+    Bytes stored; // the samples written, one pixel
     J_COLOR_SPACE space;
     std::vector<int> expected; // blue, green, red, alpha after decoding
 };
@@ -81,7 +82,9 @@ TEST(DecodeJpegRows, refusesOtherLayoutsWithTheLibraryTextKept)
     for (int components : {2}) {
         DecodedPixels pixels;
         std::string message;
-        EXPECT_EQ(Decode(SolidJpeg(8, 8, Bytes(static_cast<std::size_t>(components), 100), JCS_UNKNOWN), pixels, &message), E_FAIL);
+        EXPECT_EQ(Decode(SolidJpeg(8, 8, Bytes(static_cast<std::size_t>(components), 100), JCS_UNKNOWN), pixels,
+                         &message),
+                  E_FAIL);
         EXPECT_EQ(message, "Unsupported JPEG format.") << components;
         EXPECT_TRUE(pixels.pixels.empty());
     }
@@ -169,11 +172,13 @@ TEST(DecodeJpegRows, hostileHeadersEndQuickly)
     ASSERT_GE(scans.size(), 2u);
     // The first scan runs up to the next marker segment (DHT or SOS).
     std::size_t end = scans[0] + 2;
-    while (!(progressive[end] == 0xFF && progressive[end + 1] != 0 && (progressive[end + 1] < 0xD0 || progressive[end + 1] > 0xD7)))
+    while (!(progressive[end] == 0xFF && progressive[end + 1] != 0 &&
+             (progressive[end + 1] < 0xD0 || progressive[end + 1] > 0xD7)))
         ++end;
     Bytes hostile(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(end));
     for (int i = 0; i < 3000; ++i)
-        hostile.insert(hostile.end(), progressive.begin() + static_cast<std::ptrdiff_t>(scans[0]), progressive.begin() + static_cast<std::ptrdiff_t>(end));
+        hostile.insert(hostile.end(), progressive.begin() + static_cast<std::ptrdiff_t>(scans[0]),
+                       progressive.begin() + static_cast<std::ptrdiff_t>(end));
     hostile.insert(hostile.end(), progressive.begin() + static_cast<std::ptrdiff_t>(end), progressive.end());
     DecodedPixels pixels;
     std::string message;
@@ -250,7 +255,8 @@ TEST(DecodeJpegRows, aProgressivePhotoReadOnlyToItsBlockMeansIsStillCheckedToIts
     };
     for (const auto& c : cuts) {
         PhotoThumbnail cutThumbnail;
-        EXPECT_EQ(Thumbnail(Bytes(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(c.cut)), cutThumbnail), E_FAIL)
+        EXPECT_EQ(Thumbnail(Bytes(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(c.cut)), cutThumbnail),
+                  E_FAIL)
             << c.name;
     }
 

@@ -63,7 +63,9 @@ TEST(ReadPsdImage, composesEveryShownModeAndDepth)
         {"rgb 8 with alpha", Uniform(3, 8, {200, 100, 30, 7}), {30, 100, 200, 0}},
         {"rgb 16 high bytes", Uniform(3, 16, {0x80FF, 0x0100, 0xFFFF}), {255, 1, 128, 0}},
         {"rgb 32", Uniform(3, 32, {FloatBits(0.25f), FloatBits(1.0f), FloatBits(0.0f)}), {0, 255, 127, 0}},
-        {"rgb 32 out of range", Uniform(3, 32, {FloatBits(-1.0f), FloatBits(2.0f), FloatBits(std::numeric_limits<float>::quiet_NaN())}), {0, 255, 0, 0}},
+        {"rgb 32 out of range",
+         Uniform(3, 32, {FloatBits(-1.0f), FloatBits(2.0f), FloatBits(std::numeric_limits<float>::quiet_NaN())}),
+         {0, 255, 0, 0}},
         {"cmyk 8 no ink", Uniform(4, 8, {255, 255, 255, 255}), {255, 255, 255, 0}},
         {"cmyk 8 black", Uniform(4, 8, {255, 255, 255, 0}), {0, 0, 0, 0}},
         {"cmyk 8 cyan half", Uniform(4, 8, {128, 255, 255, 255}), {255, 255, 128, 0}},
@@ -102,7 +104,8 @@ TEST(ReadPsdImage, readsEachPlaneInPlaceFromRawAndPackBitsData)
         ASSERT_EQ(Decode(WritePsd(layout), pixels), S_OK) << compression;
         for (std::uint32_t i = 0; i < 6; ++i) {
             const auto p = PixelAt(pixels, i % 3, i / 3);
-            EXPECT_EQ(p, (std::vector<int>{static_cast<int>(20 + i), static_cast<int>(10 + i), static_cast<int>(i), 0})) << i;
+            EXPECT_EQ(p, (std::vector<int>{static_cast<int>(20 + i), static_cast<int>(10 + i), static_cast<int>(i), 0}))
+                << i;
         }
     }
 
@@ -123,7 +126,10 @@ TEST(ReadPsdImage, refusesUnshownAndDamagedFiles)
         change(layout);
         return WritePsd(layout);
     };
-    Bytes cutShort = with([&](PsdLayout& s) { s.compression = 1; s.packed = {{0xFD, 9}, {0xFD, 9}, Bytes(40000, 0x80)}; });
+    Bytes cutShort = with([&](PsdLayout& s) {
+        s.compression = 1;
+        s.packed = {{0xFD, 9}, {0xFD, 9}, Bytes(40000, 0x80)};
+    });
     cutShort.resize(cutShort.size() - 30000);
     Bytes badSignature = WritePsd(rgb);
     badSignature[0] = 'X';
@@ -135,20 +141,42 @@ TEST(ReadPsdImage, refusesUnshownAndDamagedFiles)
         const char* name;
         Bytes file;
     } cases[] = {
-        {"grayscale", with([](PsdLayout& s) { s.mode = 1; s.channels = 1; s.planes.resize(1); })},
+        {"grayscale", with([](PsdLayout& s) {
+             s.mode = 1;
+             s.channels = 1;
+             s.planes.resize(1);
+         })},
         {"indexed", with([](PsdLayout& s) { s.mode = 2; })},
         {"bitmap depth", with([](PsdLayout& s) { s.depth = 1; })},
-        {"lab at 32 bits", with([](PsdLayout& s) { s.mode = 9; s.depth = 32; })},
+        {"lab at 32 bits", with([](PsdLayout& s) {
+             s.mode = 9;
+             s.depth = 32;
+         })},
         {"zip compression", with([](PsdLayout& s) { s.compression = 2; })},
-        {"too few channels", with([](PsdLayout& s) { s.channels = 2; s.planes.resize(2); })},
+        {"too few channels", with([](PsdLayout& s) {
+             s.channels = 2;
+             s.planes.resize(2);
+         })},
         {"cmyk with three", with([](PsdLayout& s) { s.mode = 4; })},
         {"no width", with([](PsdLayout& s) { s.width = 0; })},
         {"signature", badSignature},
         {"section past the end", longSection},
-        {"packbits overrun", with([&](PsdLayout& s) { s.compression = 1; s.packed = {{0xFB, 9}, {0xFD, 9}, {0xFD, 9}}; })},
-        {"packbits runs out", with([&](PsdLayout& s) { s.compression = 1; s.packed = {{0xFE, 9}, {0xFD, 9}, {0xFD, 9}}; })},
-        {"packbits literal past the data", with([&](PsdLayout& s) { s.compression = 1; s.packed = {{0x05, 1, 2}, {0xFD, 9}, {0xFD, 9}}; })},
-        {"packbits empty channel", with([&](PsdLayout& s) { s.compression = 1; s.packed = {{}, {0xFD, 9}, {0xFD, 9}}; })},
+        {"packbits overrun", with([&](PsdLayout& s) {
+             s.compression = 1;
+             s.packed = {{0xFB, 9}, {0xFD, 9}, {0xFD, 9}};
+         })},
+        {"packbits runs out", with([&](PsdLayout& s) {
+             s.compression = 1;
+             s.packed = {{0xFE, 9}, {0xFD, 9}, {0xFD, 9}};
+         })},
+        {"packbits literal past the data", with([&](PsdLayout& s) {
+             s.compression = 1;
+             s.packed = {{0x05, 1, 2}, {0xFD, 9}, {0xFD, 9}};
+         })},
+        {"packbits empty channel", with([&](PsdLayout& s) {
+             s.compression = 1;
+             s.packed = {{}, {0xFD, 9}, {0xFD, 9}};
+         })},
         {"packbits lengths past the end", cutShort},
     };
     for (const auto& c : cases) {
@@ -162,7 +190,7 @@ TEST(ReadPsdImage, shortRawDataLeavesTheRestBlackAndCutsNeverCrash)
     const Bytes whole = WritePsd(Uniform(3, 8, {200, 200, 200}));
     DecodedPixels pixels;
     ASSERT_EQ(Decode(Bytes(whole.begin(), whole.end() - 4), pixels), S_OK);
-    EXPECT_EQ(PixelAt(pixels, 0, 0), (std::vector<int>{0, 200, 200, 0}));      // blue plane cut short
+    EXPECT_EQ(PixelAt(pixels, 0, 0), (std::vector<int>{0, 200, 200, 0})); // blue plane cut short
     EXPECT_EQ(PixelAt(pixels, 1, 1), (std::vector<int>{0, 200, 200, 0}));
 
     PsdLayout packed = Uniform(4, 16, {0xFFFF, 0, 0xFFFF, 0xFFFF});
@@ -172,7 +200,8 @@ TEST(ReadPsdImage, shortRawDataLeavesTheRestBlackAndCutsNeverCrash)
     const Bytes file = WritePsd(packed);
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
         DecodedPixels cutPixels;
-        EXPECT_EQ(Decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), cutPixels), E_FAIL) << cut;
+        EXPECT_EQ(Decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), cutPixels), E_FAIL)
+            << cut;
     }
     ASSERT_EQ(Decode(file, pixels), S_OK);
     EXPECT_EQ(PixelAt(pixels, 0, 0), (std::vector<int>{255, 0, 255, 0})); // full magenta ink
@@ -210,11 +239,11 @@ TEST(DecodePackBits, copiesRepeatsAndSkipsWithinThePlane)
         {{0x02, 0x01, 0x02, 0x03}, 3, true, {1, 2, 3}},
         {{0x80, 0x00, 0x05}, 1, true, {5}},
         {{0x00, 0x05, 0xFF, 0x06, 0x09}, 3, true, {5, 6, 6}}, // trailing bytes once full are ignored
-        {{0xFD, 0x07}, 3, false, {}},                        // a run of four into three
-        {{0x03, 1, 2, 3, 4}, 3, false, {}},                  // a literal of four into three
-        {{0x01, 0x05}, 2, false, {}},                        // a literal cut short
-        {{0xFF}, 2, false, {}},                              // a repeat without its byte
-        {{0xFF, 0x01}, 3, false, {}},                        // ends before the plane is full
+        {{0xFD, 0x07}, 3, false, {}},                         // a run of four into three
+        {{0x03, 1, 2, 3, 4}, 3, false, {}},                   // a literal of four into three
+        {{0x01, 0x05}, 2, false, {}},                         // a literal cut short
+        {{0xFF}, 2, false, {}},                               // a repeat without its byte
+        {{0xFF, 0x01}, 3, false, {}},                         // ends before the plane is full
     };
     for (const auto& c : cases) {
         Bytes out(c.outSize, 0xAA);
@@ -232,9 +261,8 @@ TEST(LabGrid, matchesTheReferenceRows)
         int iL, ia, ib;
         double r, g, b;
     } rows[] = {
-        {0, 0, 0, 0, 66.27, 192.74},        {0, 8, 8, 0, 0, 0},
-        {8, 8, 8, 118.67, 118.67, 118.67},  {15, 8, 8, 237.53, 237.53, 237.53},
-        {16, 8, 8, 255, 255, 255},          {16, 16, 16, 255, 71.82, 0},
+        {0, 0, 0, 0, 66.27, 192.74},        {0, 8, 8, 0, 0, 0},        {8, 8, 8, 118.67, 118.67, 118.67},
+        {15, 8, 8, 237.53, 237.53, 237.53}, {16, 8, 8, 255, 255, 255}, {16, 16, 16, 255, 71.82, 0},
     };
     for (const auto& row : rows) {
         const auto& point = LabGrid()[static_cast<std::size_t>(row.iL + 17 * row.ia + 289 * row.ib)];

@@ -41,14 +41,10 @@ struct SizeCase
 TEST(ThumbnailSize, isTwiceFortyThreePointsHighAndKeepsTheAspectRatio)
 {
     const SizeCase cases[] = {
-        {6000, 4000, 96, 170, 114},
-        {4000, 6000, 96, 76, 114},
-        {1, 1, 96, 114, 114},
-        {6000, 4000, 120, 216, 144},
-        {6000, 4000, 144, 258, 172},
-        {1, 57, 96, 2, 114},  // 57 × 1 ÷ 57 = 1
-        {1, 58, 96, 0, 114},  // more than 57 times as high as wide
-        {3, 2, 72, 128, 86},  // l = 43: ⌊43 × 3 ÷ 2⌋ = 64, rounded down before doubling
+        {6000, 4000, 96, 170, 114},  {4000, 6000, 96, 76, 114},   {1, 1, 96, 114, 114},
+        {6000, 4000, 120, 216, 144}, {6000, 4000, 144, 258, 172}, {1, 57, 96, 2, 114}, // 57 × 1 ÷ 57 = 1
+        {1, 58, 96, 0, 114}, // more than 57 times as high as wide
+        {3, 2, 72, 128, 86}, // l = 43: ⌊43 × 3 ÷ 2⌋ = 64, rounded down before doubling
     };
     for (const SizeCase& c : cases) {
         const ThumbnailSize size = ComputeThumbnailSize(c.width, c.height, c.pixelsPerInch);
@@ -170,12 +166,18 @@ TEST(PhotoImageKind, matchesTheWholeLowerCasedExtensionOnly)
         const char* path;
         PhotoImageKind kind;
     } cases[] = {
-        {"/p/a.jpg", PhotoImageKind::Jpeg},     {"/p/a.JPG", PhotoImageKind::Jpeg},
-        {"/p/a.Jpeg", PhotoImageKind::Jpeg},    {"/p/a.tif", PhotoImageKind::Tiff},
-        {"/p/a.TIFF", PhotoImageKind::Tiff},    {"/p/a.psd", PhotoImageKind::Psd},
-        {"/p/a.jpe", PhotoImageKind::Unsupported}, {"/p/a.jfif", PhotoImageKind::Unsupported},
-        {"/p/a.jpg ", PhotoImageKind::Unsupported}, {"/p/noextension", PhotoImageKind::Unsupported},
-        {"/p.jpg/photo", PhotoImageKind::Unsupported}, {"/p/a.psd.png", PhotoImageKind::Unsupported},
+        {"/p/a.jpg", PhotoImageKind::Jpeg},
+        {"/p/a.JPG", PhotoImageKind::Jpeg},
+        {"/p/a.Jpeg", PhotoImageKind::Jpeg},
+        {"/p/a.tif", PhotoImageKind::Tiff},
+        {"/p/a.TIFF", PhotoImageKind::Tiff},
+        {"/p/a.psd", PhotoImageKind::Psd},
+        {"/p/a.jpe", PhotoImageKind::Unsupported},
+        {"/p/a.jfif", PhotoImageKind::Unsupported},
+        {"/p/a.jpg ", PhotoImageKind::Unsupported},
+        {"/p/noextension", PhotoImageKind::Unsupported},
+        {"/p.jpg/photo", PhotoImageKind::Unsupported},
+        {"/p/a.psd.png", PhotoImageKind::Unsupported},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PhotoImageKindOf(c.path), c.kind) << c.path;
@@ -195,14 +197,10 @@ TEST(LoadPhotoImage, dispatchesByExtensionAndOpensOnlyRegularFiles)
         const char* name;
         HRESULT expected;
     } cases[] = {
-        {"a.JPG", S_OK},
-        {"a.jpe", E_FAIL},        // a JPEG, but not by its name
-        {"noextension", E_FAIL},
-        {"a.tif", E_FAIL},        // a JPEG stream named as a TIFF
-        {"a.psd", E_FAIL},
-        {"missing.jpg", E_FAIL},
-        {"folder.jpg", E_FAIL},
-        {"pipe.jpg", E_FAIL},     // must not wait for a writer
+        {"a.JPG", S_OK},         {"a.jpe", E_FAIL}, // a JPEG, but not by its name
+        {"noextension", E_FAIL}, {"a.tif", E_FAIL}, // a JPEG stream named as a TIFF
+        {"a.psd", E_FAIL},       {"missing.jpg", E_FAIL},
+        {"folder.jpg", E_FAIL},  {"pipe.jpg", E_FAIL}, // must not wait for a writer
     };
     for (const auto& c : cases) {
         PhotoThumbnail thumbnail;

@@ -24,7 +24,8 @@ HRESULT DecodeTiffPixels(const std::filesystem::path& path, DecodedPixels& pixel
     return hr;
 }
 
-HRESULT DecodeTiffPixelsFromMemory(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels, unsigned threads = 0)
+HRESULT DecodeTiffPixelsFromMemory(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels,
+                                   unsigned threads = 0)
 {
     FullSizeSink sink;
     const HRESULT hr = DecodeTiffRowsFromMemory(data, size, sink, threads);
@@ -81,8 +82,8 @@ TiffLayout Palette()
     layout.samplesPerPixel = 1;
     layout.photometric = PHOTOMETRIC_PALETTE;
     layout.palette.assign(3 * 256, 0);
-    layout.palette[5] = 0xFFFF;             // entry 5: red
-    layout.palette[512 + 5] = 0x8000;       // and half blue
+    layout.palette[5] = 0xFFFF;       // entry 5: red
+    layout.palette[512 + 5] = 0x8000; // and half blue
     layout.samples.assign(layout.width * layout.height, 5);
     return layout;
 }

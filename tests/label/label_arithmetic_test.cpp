@@ -209,8 +209,8 @@ TEST(PreviewPlan, rulerTicksFollowThePrintedUnits)
 
 TEST(PreviewPlan, rulerWithoutAUsableScaleHasNoTicks)
 {
-    for (const float scale : {0.0f, -1.0f, std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN(), 1e-9f}) {
+    for (const float scale :
+         {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e-9f}) {
         SCOPED_TRACE(scale);
         for (const RulerUnit unit : {RulerUnit::Millimetre, RulerUnit::Inch}) {
             const RulerPlan plan = PlanRuler(unit, 5000, scale, 1.0f, 1.0f);

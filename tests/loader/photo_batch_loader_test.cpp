@@ -51,7 +51,8 @@ TEST(PhotoBatchLoader, handsEveryPhotoOverInTheOrderNamed)
                 EXPECT_EQ(JudgeLoadResult(outcome.loadResult) == LoadVerdict::Unusable, width == 0) << index;
                 if (width > 0) {
                     // The thumbnail keeps the photo's shape (its height is a fixed share of the label).
-                    EXPECT_NEAR(static_cast<double>(outcome.thumbnail.thumbnailWidth) / outcome.thumbnail.thumbnailHeight,
+                    EXPECT_NEAR(static_cast<double>(outcome.thumbnail.thumbnailWidth) /
+                                    outcome.thumbnail.thumbnailHeight,
                                 width / 16.0, 0.15 * width / 16.0 + 0.1)
                         << index;
                 }

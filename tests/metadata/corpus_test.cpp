@@ -86,9 +86,9 @@ struct ToolField
         if (!FromExiv2())
             return Get("_type");
         static const std::map<std::string, std::string> kNames = {
-            {"Ascii", "string"}, {"Undefined", "undef"}, {"Short", "int16u"}, {"Long", "int32u"},
-            {"Rational", "rational64u"}, {"SRational", "rational64s"}, {"SShort", "int16s"},
-            {"SLong", "int32s"}, {"Byte", "int8u"}};
+            {"Ascii", "string"},  {"Undefined", "undef"},      {"Short", "int16u"},
+            {"Long", "int32u"},   {"Rational", "rational64u"}, {"SRational", "rational64s"},
+            {"SShort", "int16s"}, {"SLong", "int32s"},         {"Byte", "int8u"}};
         const std::string& exiv2 = Get("_exiv2"); // "Ascii[48] PENTAX..."
         const std::string type = exiv2.substr(0, exiv2.find('['));
         const auto known = kNames.find(type);
@@ -159,8 +159,9 @@ void ExpectText(const ToolField& f, const char* ifd, const QString& value, std::
 
 QString ExpectedDateTime(const Row& row)
 {
-    const std::pair<const char*, const char*> sources[] = {
-        {"DateTimeOriginal", "ExifIFD"}, {"CreateDate", "ExifIFD"}, {"ModifyDate", "IFD0"}};
+    const std::pair<const char*, const char*> sources[] = {{"DateTimeOriginal", "ExifIFD"},
+                                                           {"CreateDate", "ExifIFD"},
+                                                           {"ModifyDate", "IFD0"}};
     for (const auto& [name, ifd] : sources) {
         const ToolField f{row, name};
         if (!f.In(ifd) || !f.TypeIs("string"))

@@ -16,10 +16,20 @@ namespace R = MetadataResult;
 
 namespace {
 
-const std::set<int> kKnownCodes = {R::kOk, R::kReadFailed, R::kPsdNoResources, R::kBadTiffHeader,
-                                   R::kPsdBadHeader, R::kPsdBadChannels, R::kPsdBadSize, R::kPsdBadDepth,
-                                   R::kPsdBadColorMode, R::kPsdBadColorTable, R::kPsdNoExifResource,
-                                   R::kJpegNoSoi, R::kJpegNoExifSegment, R::kJpegEndOfFile};
+const std::set<int> kKnownCodes = {R::kOk,
+                                   R::kReadFailed,
+                                   R::kPsdNoResources,
+                                   R::kBadTiffHeader,
+                                   R::kPsdBadHeader,
+                                   R::kPsdBadChannels,
+                                   R::kPsdBadSize,
+                                   R::kPsdBadDepth,
+                                   R::kPsdBadColorMode,
+                                   R::kPsdBadColorTable,
+                                   R::kPsdNoExifResource,
+                                   R::kJpegNoSoi,
+                                   R::kJpegNoExifSegment,
+                                   R::kJpegEndOfFile};
 
 Bytes RichTiff(ByteOrder order)
 {
@@ -49,11 +59,10 @@ std::vector<GoodFile> GoodFiles()
 {
     const Bytes tiff = RichTiff(ByteOrder::Big);
     const std::size_t ifd0 = 8 + 2 + 12 * 5; // header and IFD0's entries (the link behind is not read)
-    const Bytes jpegHead = Concat({JpegSoi(), JpegSegment(0xFFE0, Bytes(14, 0)), Bytes{0xFF, 0xE1, 0, 0},
-                                   Text("Exif"), Bytes{0, 0}});
-    const Bytes psdHead = Concat({PsdHeaderBytes({}), Bytes(4, 0), Bytes(4, 0),
-                                  PsdResource(1005, Bytes(6, 1)), Text("8BIM"), Bytes{0x04, 0x22, 0, 0},
-                                  Bytes(4, 0)});
+    const Bytes jpegHead = Concat(
+        {JpegSoi(), JpegSegment(0xFFE0, Bytes(14, 0)), Bytes{0xFF, 0xE1, 0, 0}, Text("Exif"), Bytes{0, 0}});
+    const Bytes psdHead = Concat({PsdHeaderBytes({}), Bytes(4, 0), Bytes(4, 0), PsdResource(1005, Bytes(6, 1)),
+                                  Text("8BIM"), Bytes{0x04, 0x22, 0, 0}, Bytes(4, 0)});
     return {
         {"tiff", RichTiff(ByteOrder::Little), ifd0},
         {"jpeg", Jpeg({JpegSegment(0xFFE0, Bytes(14, 0)), JpegExifSegment(tiff)}), jpegHead.size() + ifd0},
@@ -110,16 +119,16 @@ TEST(DamagedFiles, hostileOffsetsNeverReachOutsideTheFile)
         {"IFD0 at 0xFFFFFFFF", Concat({header, Bytes{0xFF, 0xFF, 0xFF, 0xFF}}), R::kReadFailed, 0},
         {"IFD0 count at the last byte", Concat({header, Bytes{8, 0, 0, 0, 1}}), R::kReadFailed, 0},
         {"IFD0 declares 0xFFFF entries", Concat({header, Bytes{8, 0, 0, 0, 0xFF, 0xFF}}), R::kReadFailed, 0},
-        {"IFD0 declares more than it holds", Concat({header, Bytes{8, 0, 0, 0, 3, 0}, Bytes(12, 0)}),
-         R::kReadFailed, 0},
+        {"IFD0 declares more than it holds", Concat({header, Bytes{8, 0, 0, 0, 3, 0}, Bytes(12, 0)}), R::kReadFailed,
+         0},
         {"Exif pointer back at IFD0",
          TiffBuilder().Ascii(Ifd::Zero, 0x010F, "M").WithExifDirectory().ExifPointerValue(8).Build(), R::kOk, 2},
         // Read from offset 1, the count is "I*" = 10825 entries: too many.
         {"Exif pointer into the header",
          TiffBuilder().Ascii(Ifd::Zero, 0x010F, "M").WithExifDirectory().ExifPointerValue(1).Build(), R::kOk, 1},
         {"JPEG Exif near the end with IFD0 past it",
-         Concat({JpegSoi(), JpegSegment(0xFFE1, Concat({Text("Exif"), Bytes{0, 0}, header,
-                                                        Bytes{0xF8, 0xFF, 0xFF, 0xFF}}))}),
+         Concat({JpegSoi(),
+                 JpegSegment(0xFFE1, Concat({Text("Exif"), Bytes{0, 0}, header, Bytes{0xF8, 0xFF, 0xFF, 0xFF}}))}),
          R::kReadFailed, 0},
     };
     for (const Row& row : rows) {

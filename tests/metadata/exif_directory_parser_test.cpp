@@ -192,7 +192,8 @@ TEST_P(ExifDirectories, followsOnlyAUsableExifPointer)
         {"DOUBLE pointer", Builder().Shorts(Ifd::Exif, 0x8827, {100}).ExifPointerType(12), 1},
         {"pointer past the end", Builder().Shorts(Ifd::Exif, 0x8827, {100}).ExifPointerValue(0xFFFFFFF0u), 1},
         {"Exif declares 257", Builder().Shorts(Ifd::Exif, 0x8827, {100}).DeclaredCount(Ifd::Exif, 257), 1},
-        {"Exif declares more than it holds", Builder().Shorts(Ifd::Exif, 0x8827, {100}).DeclaredCount(Ifd::Exif, 200), 1},
+        {"Exif declares more than it holds", Builder().Shorts(Ifd::Exif, 0x8827, {100}).DeclaredCount(Ifd::Exif, 200),
+         1},
         {"empty Exif directory", Builder().WithExifDirectory(), 2},
     };
     for (Row& row : rows) {
@@ -217,8 +218,8 @@ TEST_P(ExifDirectories, acceptsTwoHundredFiftySixEntries)
 
 TEST_P(ExifDirectories, loseTheExifDirectoryWhenTheFileIsCutInsideIt)
 {
-    TiffBuilder builder = Builder().Ascii(Ifd::Zero, 0x010F, "Make").Shorts(Ifd::Exif, 0x8827, {100}).Shorts(
-        Ifd::Exif, 0xA402, {1});
+    TiffBuilder builder =
+        Builder().Ascii(Ifd::Zero, 0x010F, "Make").Shorts(Ifd::Exif, 0x8827, {100}).Shorts(Ifd::Exif, 0xA402, {1});
     Bytes tiff = builder.Build();
     tiff.resize(builder.ExifDirectoryOffset() + 2 + 12 + 6); // inside the second entry
     const auto list = Read(tiff);

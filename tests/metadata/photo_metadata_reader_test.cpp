@@ -21,10 +21,7 @@ namespace {
 
 Bytes GoodTiff(ByteOrder order = ByteOrder::Little)
 {
-    return TiffBuilder(order)
-        .Ascii(Ifd::Zero, 0x010F, "Canon")
-        .Rationals(Ifd::Exif, 0x829D, {{28, 10}})
-        .Build();
+    return TiffBuilder(order).Ascii(Ifd::Zero, 0x010F, "Canon").Rationals(Ifd::Exif, 0x829D, {{28, 10}}).Build();
 }
 
 Bytes App0()

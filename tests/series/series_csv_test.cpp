@@ -60,16 +60,22 @@ struct CsvCase
 const std::string kBom = "\xEF\xBB\xBF";
 
 const CsvCase kCases[] = {
-    {"plainRowsWithLf", "photo,title,author,lens\na.jpg,Dawn,Ann,Exif\nb.jpg,Dusk,Bo,\n",
-     {"2:a.jpg|Dawn|Ann|Exif", "3:b.jpg|Dusk|Bo|"}, {}},
+    {"plainRowsWithLf",
+     "photo,title,author,lens\na.jpg,Dawn,Ann,Exif\nb.jpg,Dusk,Bo,\n",
+     {"2:a.jpg|Dawn|Ann|Exif", "3:b.jpg|Dusk|Bo|"},
+     {}},
     {"crLfEndings", "photo,title\r\na.jpg,Dawn\r\nb.jpg,Dusk\r\n", {"2:a.jpg|Dawn||", "3:b.jpg|Dusk||"}, {}},
     {"loneCrEndings", "photo,title\ra.jpg,Dawn\rb.jpg,Dusk", {"2:a.jpg|Dawn||", "3:b.jpg|Dusk||"}, {}},
     {"byteOrderMarkSkipped", kBom + "photo,title\na.jpg,T\n", {"2:a.jpg|T||"}, {}},
     {"lastLineWithoutEnd", "photo\na.jpg", {"2:a.jpg|||"}, {}},
-    {"quotedCommasAndQuotes", "photo,title\n\"a,b.jpg\",\"Say \"\"hi\"\", then go\"\n",
-     {"2:a,b.jpg|Say \"hi\", then go||"}, {}},
-    {"quotedLineBreaksCountAsLines", "photo,title\na.jpg,\"one\r\ntwo\nthree\"\nb.jpg,x\n",
-     {"2:a.jpg|one\ntwo\nthree||", "5:b.jpg|x||"}, {}},
+    {"quotedCommasAndQuotes",
+     "photo,title\n\"a,b.jpg\",\"Say \"\"hi\"\", then go\"\n",
+     {"2:a,b.jpg|Say \"hi\", then go||"},
+     {}},
+    {"quotedLineBreaksCountAsLines",
+     "photo,title\na.jpg,\"one\r\ntwo\nthree\"\nb.jpg,x\n",
+     {"2:a.jpg|one\ntwo\nthree||", "5:b.jpg|x||"},
+     {}},
     {"emptyQuotedFields", "photo,title,author\na.jpg,\"\",\"\"\n", {"2:a.jpg|||"}, {}},
     {"columnsInAnyOrderAndCase", "Lens, AUTHOR ,photo\nL1,Ann,a.jpg\n", {"2:a.jpg||Ann|L1"}, {}},
     {"missingTrailingFieldsAreEmpty", "photo,title,author,lens\na.jpg\nb.jpg,T\n", {"2:a.jpg|||", "3:b.jpg|T||"}, {}},
@@ -84,11 +90,15 @@ const CsvCase kCases[] = {
     {"emptyFile", "", {}, {"1:nophotocolumn:"}},
     {"onlyByteOrderMark", kBom, {}, {"1:nophotocolumn:"}},
     {"headerAfterBlankLinesWithoutPhoto", "\n\ntitle\n", {}, {"3:nophotocolumn:"}},
-    {"tooManyFieldsSkipsOnlyThatRow", "photo,title\na.jpg,T\nb.jpg,T,extra\nc.jpg,U\n",
-     {"2:a.jpg|T||", "4:c.jpg|U||"}, {"3:toomany:"}},
+    {"tooManyFieldsSkipsOnlyThatRow",
+     "photo,title\na.jpg,T\nb.jpg,T,extra\nc.jpg,U\n",
+     {"2:a.jpg|T||", "4:c.jpg|U||"},
+     {"3:toomany:"}},
     {"trailingCommaIsOneFieldTooMany", "photo\na.jpg,\n", {}, {"2:toomany:"}},
     {"emptyPhotoReported", "photo,title\n,T\n\"\",U\nb.jpg,V\n", {"4:b.jpg|V||"}, {"2:nophoto:", "3:nophoto:"}},
-    {"unclosedQuoteEndsTheTable", "photo,title\na.jpg,T\nb.jpg,\"never closed\nc.jpg,U\n", {"2:a.jpg|T||"},
+    {"unclosedQuoteEndsTheTable",
+     "photo,title\na.jpg,T\nb.jpg,\"never closed\nc.jpg,U\n",
+     {"2:a.jpg|T||"},
      {"3:unclosed:"}},
     {"unclosedQuoteInHeader", "\"photo,title\na.jpg\n", {}, {"1:unclosed:"}},
     {"textAfterClosingQuote", "photo,title\n\"a.jpg\"x,T\nb.jpg,U\n", {"3:b.jpg|U||"}, {"2:afterquote:"}},
@@ -122,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, SeriesCsvCases, ::testing::ValuesIn(kCases),
 TEST(SeriesCsv, relativePhotosAreTakenFromTheTablesFolder)
 {
     const SeriesCsv table = ParseSeriesCsv("photo\na.jpg\nsub/b.jpg\n/abs/c.jpg\n", QStringLiteral("/shows/2024"));
-    EXPECT_EQ(RowTexts(table), (std::vector<std::string>{"2:/shows/2024/a.jpg|||", "3:/shows/2024/sub/b.jpg|||",
-                                                          "4:/abs/c.jpg|||"}));
+    EXPECT_EQ(RowTexts(table),
+              (std::vector<std::string>{"2:/shows/2024/a.jpg|||", "3:/shows/2024/sub/b.jpg|||", "4:/abs/c.jpg|||"}));
 }
 
 TEST(SeriesCsv, readsAFileAndRefusesWhatIsNoTable)
@@ -137,7 +147,8 @@ TEST(SeriesCsv, readsAFileAndRefusesWhatIsNoTable)
 
     SeriesCsv table;
     ASSERT_EQ(ReadSeriesCsvFile(path, table), 0);
-    EXPECT_EQ(RowTexts(table), std::vector<std::string>{"2:" + folder.filePath(QStringLiteral("x.jpg")).toStdString() + "|T||"});
+    EXPECT_EQ(RowTexts(table),
+              std::vector<std::string>{"2:" + folder.filePath(QStringLiteral("x.jpg")).toStdString() + "|T||"});
 
     EXPECT_EQ(ReadSeriesCsvFile(folder.filePath(QStringLiteral("missing.csv")), table), ENOENT);
     EXPECT_TRUE(table.rows.empty());

@@ -33,25 +33,26 @@ struct SeriesFixture : ::testing::Test
     QString Folder() const { return QString::fromStdString((folder / "").string()); }
 
     // What the series handed over, one text per label or reject, in order.
-    std::vector<std::string> Run(const std::vector<SeriesItem>& items, const SeriesDefaults& defaults,
-                                 unsigned threads, std::vector<SeriesLabel>* labels = nullptr)
+    std::vector<std::string> Run(const std::vector<SeriesItem>& items, const SeriesDefaults& defaults, unsigned threads,
+                                 std::vector<SeriesLabel>* labels = nullptr)
     {
         std::vector<std::string> events;
         MakeSeriesLabels(items, settings, defaults, 96,
                          {[&](std::size_t index, SeriesLabel&& label) {
-                              events.push_back(std::to_string(index) + " label " +
-                                               std::filesystem::path(label.photoPath.toStdString()).filename().string() +
-                                               " | " + label.texts.labelTitle.toStdString() + " | " +
-                                               label.texts.labelAuthor.toStdString() + " | " +
-                                               label.texts.infoLines[0].toStdString());
+                              events.push_back(
+                                  std::to_string(index) + " label " +
+                                  std::filesystem::path(label.photoPath.toStdString()).filename().string() + " | " +
+                                  label.texts.labelTitle.toStdString() + " | " + label.texts.labelAuthor.toStdString() +
+                                  " | " + label.texts.infoLines[0].toStdString());
                               if (labels)
                                   labels->push_back(std::move(label));
                               return true;
                           },
                           [&](const SeriesReject& reject) {
-                              events.push_back(std::to_string(reject.index) + " reject " +
-                                               std::filesystem::path(reject.photoPath.toStdString()).filename().string() +
-                                               " line " + std::to_string(reject.line));
+                              events.push_back(
+                                  std::to_string(reject.index) + " reject " +
+                                  std::filesystem::path(reject.photoPath.toStdString()).filename().string() + " line " +
+                                  std::to_string(reject.line));
                               return true;
                           }},
                          threads);

@@ -29,7 +29,8 @@ TEST(ProfileFileRead, valuesFollowTheProfileRules)
         {"missing key gives the default", u"[S]\r\nOTHER=v\r\n"_s, u"S"_s, u"K"_s, kDefault},
         {"missing section gives the default", u"[T]\r\nK=v\r\n"_s, u"S"_s, u"K"_s, kDefault},
         {"present empty value is empty", u"[S]\r\nK=\r\n"_s, u"S"_s, u"K"_s, QString()},
-        {"names ignore letter case", u"[lens_Author_data]\r\naUtHoR=x\r\n"_s, u"LENS_AUTHOR_DATA"_s, u"AUTHOR"_s, u"x"_s},
+        {"names ignore letter case", u"[lens_Author_data]\r\naUtHoR=x\r\n"_s, u"LENS_AUTHOR_DATA"_s, u"AUTHOR"_s,
+         u"x"_s},
         {"blanks around key and value", u"[S]\r\n \t K  =  a b \t \r\n"_s, u"S"_s, u"K"_s, u"a b"_s},
         {"ideographic spaces are blanks", u"[S]\r\nK=\u3000山田\u3000\r\n"_s, u"S"_s, u"K"_s, u"山田"_s},
         {"double quotes dropped", u"[S]\r\nK=\"  x  \"\r\n"_s, u"S"_s, u"K"_s, u"  x  "_s},
@@ -44,7 +45,8 @@ TEST(ProfileFileRead, valuesFollowTheProfileRules)
         {"a section named twice reads as one", u"[S]\r\nA=1\r\n[T]\r\nK=0\r\n[s]\r\nK=2\r\n"_s, u"S"_s, u"K"_s, u"2"_s},
         {"a header without its bracket opens nothing", u"[S]\r\nA=1\r\n[T\r\nK=2\r\n"_s, u"S"_s, u"K"_s, u"2"_s},
         {"text after the bracket is ignored", u"[S] ; note\r\nK=1\r\n"_s, u"S"_s, u"K"_s, u"1"_s},
-        {"a NUL ends the value", QStringLiteral("[S]\r\nK=ab") + QChar(u'\0') + u"cd\r\nL=1\r\n"_s, u"S"_s, u"K"_s, u"ab"_s},
+        {"a NUL ends the value", QStringLiteral("[S]\r\nK=ab") + QChar(u'\0') + u"cd\r\nL=1\r\n"_s, u"S"_s, u"K"_s,
+         u"ab"_s},
         {"line feeds alone end lines", u"[S]\nA=0\nK=1\n"_s, u"S"_s, u"K"_s, u"1"_s},
         {"carriage returns alone end lines", u"[S]\rA=0\rK=1\r"_s, u"S"_s, u"K"_s, u"1"_s},
         {"no line break at the end", u"[S]\r\nK=1"_s, u"S"_s, u"K"_s, u"1"_s},
@@ -99,7 +101,8 @@ TEST(ProfileFileWrite, buildsLinesInTheOrderOfFirstWrites)
     EXPECT_TRUE(profile.WriteProfileInt(u"SECOND", u"N", -5));
     EXPECT_TRUE(profile.WriteProfileString(u"SECOND", u"E", u""));
 
-    EXPECT_EQ(profile.ToBytes(), Utf16LeProfile(u"[FIRST]\r\nA=2\r\nC=写真家\r\n[SECOND]\r\nB=x y\r\nN=-5\r\nE=\r\n"_s));
+    EXPECT_EQ(profile.ToBytes(),
+              Utf16LeProfile(u"[FIRST]\r\nA=2\r\nC=写真家\r\n[SECOND]\r\nB=x y\r\nN=-5\r\nE=\r\n"_s));
 }
 
 TEST(ProfileFileWrite, valuesReadBackAsWritten)
@@ -131,7 +134,7 @@ TEST(ProfileFileWrite, refusesNamesThatWouldNotReadBack)
         QString key;
     } cases[] = {
         {QString(), u"K"_s}, {u"S"_s, QString()}, {u"S\r\nX"_s, u"K"_s}, {u"S"_s, u"K=V"_s},
-        {u"S"_s, u" K"_s},  {u"S"_s, u"[K]"_s},  {u"S"_s, u"K\n"_s},
+        {u"S"_s, u" K"_s},   {u"S"_s, u"[K]"_s},  {u"S"_s, u"K\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.section + u'|' + c.key).toStdString());

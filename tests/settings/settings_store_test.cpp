@@ -160,13 +160,34 @@ struct Correction
     QString expected;
 };
 
-QString Author(const AppSettings& s) { return s.photographerName; }
-QString Current(const AppSettings& s) { return s.currentLensName; }
-QString Left(const AppSettings& s) { return QString::number(s.windowLeft); }
-QString Make(const AppSettings& s) { return QString::number(s.showMake); }
-QString LensMake(const AppSettings& s) { return QString::number(s.showLensMake); }
-QString FileName(const AppSettings& s) { return QString::number(s.showFileName); }
-QString Font(const AppSettings& s) { return QStringLiteral("%1 %2 %3").arg(s.fontWeight).arg(s.fontItalic).arg(s.fontFaceName); }
+QString Author(const AppSettings& s)
+{
+    return s.photographerName;
+}
+QString Current(const AppSettings& s)
+{
+    return s.currentLensName;
+}
+QString Left(const AppSettings& s)
+{
+    return QString::number(s.windowLeft);
+}
+QString Make(const AppSettings& s)
+{
+    return QString::number(s.showMake);
+}
+QString LensMake(const AppSettings& s)
+{
+    return QString::number(s.showLensMake);
+}
+QString FileName(const AppSettings& s)
+{
+    return QString::number(s.showFileName);
+}
+QString Font(const AppSettings& s)
+{
+    return QStringLiteral("%1 %2 %3").arg(s.fontWeight).arg(s.fontItalic).arg(s.fontFaceName);
+}
 
 TEST(LoadSettings, correctsWhatItCannotUse)
 {
@@ -185,19 +206,24 @@ TEST(LoadSettings, correctsWhatItCannotUse)
          u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1=Macro\r\nSELF_LENSNAME2=MACRO\r\nSELF_LENSNAME3=exif\r\n"_s, Lenses,
          Slots({u"Exif"_s, u"Macro"_s, u"MACRO"_s, u"exif"_s})},
         {"long names are cut, control characters removed first",
-         u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1="_s + lens70 + u"\r\nSELF_LENSNAME2=a\tb\x1f" "c\r\n"_s, Lenses,
-         Slots({u"Exif"_s, lens70.first(60), u"abc"_s})},
+         u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1="_s + lens70 +
+             u"\r\nSELF_LENSNAME2=a\tb\x1f"
+             "c\r\n"_s,
+         Lenses, Slots({u"Exif"_s, lens70.first(60), u"abc"_s})},
         {"a twentieth name does not fit", nineteen, Lenses,
          Slots({u"Exif"_s, u"n0"_s, u"n1"_s, u"n2"_s, u"n3"_s, u"n4"_s, u"n5"_s, u"n6"_s, u"n7"_s, u"n8"_s, u"n9"_s,
                 u"n10"_s, u"n11"_s, u"n12"_s, u"n13"_s, u"n14"_s, u"n15"_s, u"n16"_s, u"n17"_s})},
         {"the chosen lens must be in the kept list", nineteen, Current, u"Exif"_s},
-        {"a listed chosen lens is kept", u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1=望遠\r\nSELECT_LENSNAME=望遠\r\n"_s, Current, u"望遠"_s},
-        {"an unlisted chosen lens gives Exif", u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1=望遠\r\nSELECT_LENSNAME=広角\r\n"_s, Current, u"Exif"_s},
+        {"a listed chosen lens is kept", u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1=望遠\r\nSELECT_LENSNAME=望遠\r\n"_s,
+         Current, u"望遠"_s},
+        {"an unlisted chosen lens gives Exif",
+         u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1=望遠\r\nSELECT_LENSNAME=広角\r\n"_s, Current, u"Exif"_s},
         {"an empty chosen lens gives Exif", u"[LENS_AUTHOR_DATA]\r\nSELECT_LENSNAME=\r\n"_s, Current, u"Exif"_s},
         {"the chosen lens is cleaned like the list",
          u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME1=ab\r\nSELECT_LENSNAME=a\tb\r\n"_s, Current, u"ab"_s},
         {"an empty photographer stays empty", u"[LENS_AUTHOR_DATA]\r\nAUTHOR=\r\n"_s, Author, QString()},
-        {"a photographer is cut to 50 after cleaning", u"[LENS_AUTHOR_DATA]\r\nAUTHOR=\t"_s + QString(60, u'山'), Author, QString(50, u'山')},
+        {"a photographer is cut to 50 after cleaning", u"[LENS_AUTHOR_DATA]\r\nAUTHOR=\t"_s + QString(60, u'山'),
+         Author, QString(50, u'山')},
         {"zoom 1.4", u"[ZOOM_DATA]\r\nZOOM=1.4\r\n"_s, Zoom, u"1.4"_s},
         {"zoom 1.20", u"[ZOOM_DATA]\r\nZOOM=1.20\r\n"_s, Zoom, u"1.2"_s},
         {"zoom digits stop at a letter", u"[ZOOM_DATA]\r\nZOOM=1.2x\r\n"_s, Zoom, u"1.2"_s},
@@ -215,14 +241,18 @@ TEST(LoadSettings, correctsWhatItCannotUse)
         {"shown by default: lower case stays shown", u"[EXIF_PREFERENCE_BOX_DATA]\r\nMAKE=false\r\n"_s, Make, u"1"_s},
         {"shown by default: empty stays shown", u"[EXIF_PREFERENCE_BOX_DATA]\r\nMAKE=\r\n"_s, Make, u"1"_s},
         {"shown by default: FALSE hides", u"[EXIF_PREFERENCE_BOX_DATA]\r\nFILENAME=FALSE\r\n"_s, FileName, u"0"_s},
-        {"hidden by default: lower case stays hidden", u"[EXIF_PREFERENCE_BOX_DATA]\r\nLENSMAKE=true\r\n"_s, LensMake, u"0"_s},
+        {"hidden by default: lower case stays hidden", u"[EXIF_PREFERENCE_BOX_DATA]\r\nLENSMAKE=true\r\n"_s, LensMake,
+         u"0"_s},
         {"hidden by default: TRUE shows", u"[EXIF_PREFERENCE_BOX_DATA]\r\nLENSMAKE=TRUE\r\n"_s, LensMake, u"1"_s},
         {"unit INCH", u"[EXIF_PREFERENCE_BOX_DATA]\r\nUNIT=INCH\r\n"_s, Unit, u"mm=0 inch=1"_s},
         {"unit in lower case is millimetres", u"[EXIF_PREFERENCE_BOX_DATA]\r\nUNIT=inch\r\n"_s, Unit, u"mm=1 inch=0"_s},
         {"unit empty is millimetres", u"[EXIF_PREFERENCE_BOX_DATA]\r\nUNIT=\r\n"_s, Unit, u"mm=1 inch=0"_s},
-        {"bold italic", u"[EXIF_PREFERENCE_FONT_DATA]\r\nWEIGHT=700\r\nITALIC=255\r\nFAMILY=IPAGothic\r\n"_s, Font, u"700 255 IPAGothic"_s},
-        {"other weights and slants fall back", u"[EXIF_PREFERENCE_FONT_DATA]\r\nWEIGHT=500\r\nITALIC=1\r\n"_s, Font, u"400 0 ＭＳ ゴシック"_s},
-        {"an empty family is the default", u"[EXIF_PREFERENCE_FONT_DATA]\r\nFAMILY=\r\n"_s, Font, u"400 0 ＭＳ ゴシック"_s},
+        {"bold italic", u"[EXIF_PREFERENCE_FONT_DATA]\r\nWEIGHT=700\r\nITALIC=255\r\nFAMILY=IPAGothic\r\n"_s, Font,
+         u"700 255 IPAGothic"_s},
+        {"other weights and slants fall back", u"[EXIF_PREFERENCE_FONT_DATA]\r\nWEIGHT=500\r\nITALIC=1\r\n"_s, Font,
+         u"400 0 ＭＳ ゴシック"_s},
+        {"an empty family is the default", u"[EXIF_PREFERENCE_FONT_DATA]\r\nFAMILY=\r\n"_s, Font,
+         u"400 0 ＭＳ ゴシック"_s},
         {"a family is taken as stored", u"[EXIF_PREFERENCE_FONT_DATA]\r\nFAMILY=a\x01z"_s + QString(70, u'f'), Font,
          u"400 0 a\x01z"_s + QString(70, u'f')},
     };
@@ -262,13 +292,18 @@ TEST_F(SettingsFileTest, damagedFilesLoadWhatCanBeRead)
         {"malformed UTF-8 line", "\xC3\x28\xFF=\xE2\x82\r\n" + good.toUtf8(), u"山田"_s, 12},
         {"odd byte count", littleEndian + 'A', u"山田"_s, 12},
         {"cut inside the last code unit", littleEndian.chopped(1), u"山田"_s, 12},
-        {"lone surrogate", Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nAUTHOR=\xD800山田\r\n[WINDOWPOSITION_DATA]\r\nX_POS=12\r\n"_s),
+        {"lone surrogate",
+         Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nAUTHOR=\xD800山田\r\n[WINDOWPOSITION_DATA]\r\nX_POS=12\r\n"_s),
          QChar(0xD800) + u"山田"_s, 12},
-        {"NUL in a value", Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nAUTHOR=山"_s + QChar(u'\0') + u"田\r\n[WINDOWPOSITION_DATA]\r\nX_POS=12\r\n"_s),
+        {"NUL in a value",
+         Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nAUTHOR=山"_s + QChar(u'\0') +
+                        u"田\r\n[WINDOWPOSITION_DATA]\r\nX_POS=12\r\n"_s),
          u"山"_s, 12},
         {"a line of NULs", Utf16LeProfile(QString(8, QChar(u'\0')) + u"\r\n"_s + good), u"山田"_s, 12},
         {"CR-only line ends", Utf16LeProfile(QString(good).replace(u"\r\n"_s, u"\r"_s)), u"山田"_s, 12},
-        {"a 1 MB value", Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nAUTHOR="_s + QString(1 << 20, u'a') + u"\r\n[WINDOWPOSITION_DATA]\r\nX_POS=12\r\n"_s),
+        {"a 1 MB value",
+         Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nAUTHOR="_s + QString(1 << 20, u'a') +
+                        u"\r\n[WINDOWPOSITION_DATA]\r\nX_POS=12\r\n"_s),
          QString(50, u'a'), 12},
         {"a 1 MB line of no key", Utf16LeProfile(QString(1 << 20, u'[') + u"\r\n"_s + good), u"山田"_s, 12},
         {"binary noise", binary, u"Photographer"_s, -1},
@@ -342,15 +377,17 @@ TEST_F(SettingsFileTest, japaneseSettingsSurviveARoundTrip)
 
 TEST_F(SettingsFileTest, aLoadAndSaveTidiesTheLensList)
 {
-    ASSERT_TRUE(WriteAll(path, Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME0=Exif\r\nSELF_LENSNAME2=望遠\r\n"
-                                              u"SELF_LENSNAME3=Macro\r\nSELF_LENSNAME9=望遠\r\nSELECT_LENSNAME=Macro\r\n"_s)));
+    ASSERT_TRUE(
+        WriteAll(path, Utf16LeProfile(u"[LENS_AUTHOR_DATA]\r\nSELF_LENSNAME0=Exif\r\nSELF_LENSNAME2=望遠\r\n"
+                                      u"SELF_LENSNAME3=Macro\r\nSELF_LENSNAME9=望遠\r\nSELECT_LENSNAME=Macro\r\n"_s)));
     AppSettings s;
     LoadSettings(s, path);
     ASSERT_TRUE(SaveSettings(s, path));
 
     const QString text = ProfileText(ReadAll(path));
-    EXPECT_TRUE(text.startsWith(u"[LENS_AUTHOR_DATA]\r\nAUTHOR=Photographer\r\nSELECT_LENSNAME=Macro\r\n"
-                                u"SELF_LENSNAME0=Exif\r\nSELF_LENSNAME1=望遠\r\nSELF_LENSNAME2=Macro\r\nSELF_LENSNAME3=\r\n"_s))
+    EXPECT_TRUE(
+        text.startsWith(u"[LENS_AUTHOR_DATA]\r\nAUTHOR=Photographer\r\nSELECT_LENSNAME=Macro\r\n"
+                        u"SELF_LENSNAME0=Exif\r\nSELF_LENSNAME1=望遠\r\nSELF_LENSNAME2=Macro\r\nSELF_LENSNAME3=\r\n"_s))
         << text.first(200).toStdString();
     EXPECT_TRUE(text.contains(u"\r\nSELF_LENSNAME18=\r\n[ZOOM_DATA]\r\n"_s));
 }
@@ -381,7 +418,8 @@ TEST(SaveSettings, writesFlagsAndTheUnitByTheirRules)
         // The key stays in its place after FILENAME, written once.
         EXPECT_EQ(text.count(u"UNIT="_s), c.unitLine ? 1 : 0);
         if (c.unitLine) {
-            EXPECT_TRUE(text.contains(u"FILENAME=FALSE\r\n"_s + QString::fromLatin1(c.unitLine) + u"\r\n[EXIF_PREFERENCE_FONT_DATA]"_s));
+            EXPECT_TRUE(text.contains(u"FILENAME=FALSE\r\n"_s + QString::fromLatin1(c.unitLine) +
+                                      u"\r\n[EXIF_PREFERENCE_FONT_DATA]"_s));
         }
 
         AppSettings loaded;
@@ -408,7 +446,8 @@ TEST_F(SettingsFileTest, aFailedWriteKeepsThePreviousFile)
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadAll(path), previous);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"quillet.ini"_s}) << "no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"quillet.ini"_s})
+        << "no temporary file left";
 }
 
 TEST_F(SettingsFileTest, savesIntoMissingFoldersButNotUnderAFile)

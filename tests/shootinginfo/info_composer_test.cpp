@@ -126,14 +126,20 @@ const ComposerCase kCases[] = {
     // later rows override earlier ones, and unknown makers stay as they are.
     {"CanonDroppedBeforeModel", [](Inputs& in) { MakeModel(in, u"Canon", u"Canon EOS 5D Mark III"); }, 1,
      u"Canon EOS 5D Mark III"},
-    {"CanonWithModelHidden", [](Inputs& in) { MakeModel(in, u"Canon", u"Canon EOS 5D Mark III"); in.settings.showModel = 0; }, 1,
-     u"Canon"},
-    {"NikonWithModelUnknown", [](Inputs& in) { Give(in.info.make, in.info.makeKnown, u"NIKON CORPORATION"); }, 1, u"Nikon"},
+    {"CanonWithModelHidden",
+     [](Inputs& in) {
+         MakeModel(in, u"Canon", u"Canon EOS 5D Mark III");
+         in.settings.showModel = 0;
+     },
+     1, u"Canon"},
+    {"NikonWithModelUnknown", [](Inputs& in) { Give(in.info.make, in.info.makeKnown, u"NIKON CORPORATION"); }, 1,
+     u"Nikon"},
     {"RicohBeforePentaxModel", [](Inputs& in) { MakeModel(in, u"RICOH IMAGING COMPANY, LTD.", u"PENTAX K-1"); }, 1,
      u"RICOH. PENTAX K-1"},
     {"LaterRowOverridesDrop", [](Inputs& in) { MakeModel(in, u"PENTAX RICOH IMAGING", u"PENTAX K-3"); }, 1,
      u"RICOH. PENTAX K-3"},
-    {"TableBNeverDropped", [](Inputs& in) { MakeModel(in, u"SAMSUNG", u"SAMSUNG NX300"); }, 1, u"SAMSUNG. SAMSUNG NX300"},
+    {"TableBNeverDropped", [](Inputs& in) { MakeModel(in, u"SAMSUNG", u"SAMSUNG NX300"); }, 1,
+     u"SAMSUNG. SAMSUNG NX300"},
     {"PhaseOneWithoutSpace", [](Inputs& in) { MakeModel(in, u"Phase One", u"IQ3 100MP"); }, 1, u"PHASEONE. IQ3 100MP"},
     {"SinarInLowerCase", [](Inputs& in) { MakeModel(in, u"Sinar AG", u"p3"); }, 1, u"sinar. p3"},
     {"OlympusCompanyName", [](Inputs& in) { MakeModel(in, u"OLYMPUS IMAGING CORP.", u"E-M5"); }, 1, u"OLYMPUS. E-M5"},
@@ -141,7 +147,12 @@ const ComposerCase kCases[] = {
      u"Canon. PowerShot by Canon"},
     {"UnknownMakerKept", [](Inputs& in) { MakeModel(in, u"Apple", u"iPhone 12"); }, 1, u"Apple. iPhone 12"},
     {"OnlyAsciiLettersFolded", [](Inputs& in) { MakeModel(in, u"\u212AODAK", u"DC290"); }, 1, u"\u212AODAK. DC290"},
-    {"MakerHiddenModelShown", [](Inputs& in) { MakeModel(in, u"Canon", u"EOS R5"); in.settings.showMake = 0; }, 1, u"EOS R5"},
+    {"MakerHiddenModelShown",
+     [](Inputs& in) {
+         MakeModel(in, u"Canon", u"EOS R5");
+         in.settings.showMake = 0;
+     },
+     1, u"EOS R5"},
     {"LensMakerNotShortened",
      [](Inputs& in) {
          MakeModel(in, u"Canon", u"Canon EOS R5");
@@ -180,11 +191,21 @@ const ComposerCase kCases[] = {
     {"DelKept", [](Inputs& in) { MakeModel(in, u"Apple", u"i\u007F"); }, 1, u"Apple. i\u007F"},
 
     // Line 2: numbers in photographers' notation; unusable values leave their item out.
-    {"OnlyFNumber", [](Inputs& in) { Give(in.info.fNumber, in.info.fNumberKnown, ExifRational{28, 10}); }, 2, u"F/2.8"},
-    {"FocalLengthInSinglePrecision", [](Inputs& in) { Give(in.info.focalLength, in.info.focalLengthKnown, ExifRational{445, 100}); }, 2,
-     u"4.4 mm"},
-    {"FocalLengthRoundsDown", [](Inputs& in) { Give(in.info.focalLength, in.info.focalLengthKnown, ExifRational{235, 100}); }, 2,
-     u"2.3 mm"},
+    {"OnlyFNumber",
+     [](Inputs& in) {
+         Give(in.info.fNumber, in.info.fNumberKnown, ExifRational{28, 10});
+     },
+     2, u"F/2.8"},
+    {"FocalLengthInSinglePrecision",
+     [](Inputs& in) {
+         Give(in.info.focalLength, in.info.focalLengthKnown, ExifRational{445, 100});
+     },
+     2, u"4.4 mm"},
+    {"FocalLengthRoundsDown",
+     [](Inputs& in) {
+         Give(in.info.focalLength, in.info.focalLengthKnown, ExifRational{235, 100});
+     },
+     2, u"2.3 mm"},
     {"FocalLength35Zero",
      [](Inputs& in) {
          in.settings.showFocalLength35 = 1;
@@ -202,15 +223,22 @@ const ComposerCase kCases[] = {
          Bias(in, -4, 3);
      },
      2, u"50.0 mm ( 75 mm ) F/4.0 1/250s ISO65535 -1 1/3"},
-    {"LongExposure", [](Inputs& in) { Give(in.info.exposureTime, in.info.exposureTimeKnown, ExifRational{25, 10}); }, 2, u"2.5s"},
+    {"LongExposure",
+     [](Inputs& in) {
+         Give(in.info.exposureTime, in.info.exposureTimeKnown, ExifRational{25, 10});
+     },
+     2, u"2.5s"},
     {"ExposureTooShort",
      [](Inputs& in) {
          Give(in.info.exposureTime, in.info.exposureTimeKnown, ExifRational{1, 100000});
          Give(in.info.iso, in.info.isoKnown, std::uint16_t{100});
      },
      2, u"ISO100"},
-    {"ExposureNegative", [](Inputs& in) { Give(in.info.exposureTime, in.info.exposureTimeKnown, ExifRational{0xFFFFFFFF, 1000}); }, 2,
-     u""},
+    {"ExposureNegative",
+     [](Inputs& in) {
+         Give(in.info.exposureTime, in.info.exposureTimeKnown, ExifRational{0xFFFFFFFF, 1000});
+     },
+     2, u""},
     {"ZeroDenominators",
      [](Inputs& in) {
          Give(in.info.focalLength, in.info.focalLengthKnown, ExifRational{50, 0});
@@ -268,12 +296,26 @@ const ComposerCase kCases[] = {
          Give(in.info.whiteBalance, in.info.whiteBalanceKnown, std::uint16_t{2});
      },
      4, u"DSC_0001.JPG"},
-    {"PathWithoutSeparator", [](Inputs& in) { in.path = QStringLiteral("DSC_0001.JPG"); DateTime(in); }, 4,
-     u"2014:05:06 12:34:56 DSC_0001.JPG"},
-    {"PathEndingInSeparator", [](Inputs& in) { in.path = QStringLiteral("/home/me/"); DateTime(in); }, 4, u"2014:05:06 12:34:56"},
+    {"PathWithoutSeparator",
+     [](Inputs& in) {
+         in.path = QStringLiteral("DSC_0001.JPG");
+         DateTime(in);
+     },
+     4, u"2014:05:06 12:34:56 DSC_0001.JPG"},
+    {"PathEndingInSeparator",
+     [](Inputs& in) {
+         in.path = QStringLiteral("/home/me/");
+         DateTime(in);
+     },
+     4, u"2014:05:06 12:34:56"},
     {"BackslashIsAFileNameCharacter", [](Inputs& in) { in.path = QStringLiteral("/tmp/C:\\Photos\\a.jpg"); }, 4,
      u"C:\\Photos\\a.jpg"},
-    {"FileNameHidden", [](Inputs& in) { in.settings.showFileName = 0; DateTime(in); }, 4, u"2014:05:06 12:34:56"},
+    {"FileNameHidden",
+     [](Inputs& in) {
+         in.settings.showFileName = 0;
+         DateTime(in);
+     },
+     4, u"2014:05:06 12:34:56"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InfoComposerLine, testing::ValuesIn(kCases),

@@ -4,8 +4,8 @@
 #include "metadata/PhotoMetadataReader.h"
 #include "shootinginfo/ExifText.h"
 #include "shootinginfo/ShootingInfo.h"
-#include "text/TextRules.h"
 #include "support/ExifFixtures.h"
+#include "text/TextRules.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +127,12 @@ TEST(FillShootingInfo, needsTheExactTypeForNumbersAndTakesTheLastValue)
         EXPECT_EQ(info.iso, row.iso);
     }
 
-    const ShootingInfo wrongTypes = Fill(TiffBuilder()
-                                             .Shorts(Ifd::Exif, 0x920A, {50})                      // SHORT focal length
-                                             .Rationals(Ifd::Exif, 0x829D, {{28, 10}}, kTypeSRational) // SRATIONAL F-number
-                                             .Rationals(Ifd::Exif, 0x9204, {{1, 3}})               // RATIONAL bias
-                                             .Longs(Ifd::Zero, 0x0112, {1}));                      // LONG orientation
+    const ShootingInfo wrongTypes = Fill(
+        TiffBuilder()
+            .Shorts(Ifd::Exif, 0x920A, {50})                          // SHORT focal length
+            .Rationals(Ifd::Exif, 0x829D, {{28, 10}}, kTypeSRational) // SRATIONAL F-number
+            .Rationals(Ifd::Exif, 0x9204, {{1, 3}})                   // RATIONAL bias
+            .Longs(Ifd::Zero, 0x0112, {1}));                          // LONG orientation
     EXPECT_EQ(wrongTypes, ShootingInfo{});
 
     const ShootingInfo rationals = Fill(TiffBuilder().Rationals(Ifd::Exif, 0x829A, {{1, 8}, {10, 40}}));
@@ -172,8 +173,8 @@ TEST(FillShootingInfo, decodesTextsAsUtf8AndTrimsWideSpace)
     }
 
     // A Make in the Exif directory and a LensModel in IFD0 are in the wrong place.
-    const ShootingInfo misplaced =
-        Fill(TiffBuilder().Ascii(Ifd::Exif, 0x010F, "Canon").Ascii(Ifd::Zero, 0xA434, "Lens"));
+    const ShootingInfo misplaced = Fill(
+        TiffBuilder().Ascii(Ifd::Exif, 0x010F, "Canon").Ascii(Ifd::Zero, 0xA434, "Lens"));
     EXPECT_EQ(misplaced, ShootingInfo{});
 }
 
@@ -188,21 +189,28 @@ TEST(FillShootingInfo, takesTheFirstValidDateTimeInSourceOrder)
     };
     Row rows[] = {
         {"original first",
-         TiffBuilder().Ascii(Ifd::Zero, 0x0132, "2003:01:01 00:00:03").Ascii(Ifd::Exif, 0x9004, "2002:01:01 00:00:02")
+         TiffBuilder()
+             .Ascii(Ifd::Zero, 0x0132, "2003:01:01 00:00:03")
+             .Ascii(Ifd::Exif, 0x9004, "2002:01:01 00:00:02")
              .Ascii(Ifd::Exif, 0x9003, "2001:01:01 00:00:01"),
          QStringLiteral("2001:01:01 00:00:01")},
         {"unknown original, then digitized",
-         TiffBuilder().Ascii(Ifd::Exif, 0x9003, unknownDate).Ascii(Ifd::Exif, 0x9004, "2002:01:01 00:00:02")
+         TiffBuilder()
+             .Ascii(Ifd::Exif, 0x9003, unknownDate)
+             .Ascii(Ifd::Exif, 0x9004, "2002:01:01 00:00:02")
              .Ascii(Ifd::Zero, 0x0132, "2003:01:01 00:00:03"),
          QStringLiteral("2002:01:01 00:00:02")},
         {"empty original and digitized, then IFD0",
-         TiffBuilder().Raw(Ifd::Exif, 0x9003, kTypeAscii, 0, 0).Ascii(Ifd::Exif, 0x9004, unknownDate)
+         TiffBuilder()
+             .Raw(Ifd::Exif, 0x9003, kTypeAscii, 0, 0)
+             .Ascii(Ifd::Exif, 0x9004, unknownDate)
              .Ascii(Ifd::Zero, 0x0132, "2003:01:01 00:00:03"),
          QStringLiteral("2003:01:01 00:00:03")},
         {"numeric original is not a date", TiffBuilder().Shorts(Ifd::Exif, 0x9003, {2014}), QString()},
-        {"IFD0 date in the Exif directory is not looked at", TiffBuilder().Ascii(Ifd::Exif, 0x0132, "2003:01:01 00:00:03"),
-         QString()},
-        {"no terminator", TiffBuilder().Ascii(Ifd::Exif, 0x9003, "2014:5:6 7:8:9", false), QStringLiteral("2014:5:6 7:8:9")},
+        {"IFD0 date in the Exif directory is not looked at",
+         TiffBuilder().Ascii(Ifd::Exif, 0x0132, "2003:01:01 00:00:03"), QString()},
+        {"no terminator", TiffBuilder().Ascii(Ifd::Exif, 0x9003, "2014:5:6 7:8:9", false),
+         QStringLiteral("2014:5:6 7:8:9")},
         {"Latin-1 bytes are not digits", TiffBuilder().Ascii(Ifd::Exif, 0x9003, "2014:05:06 12:34:5\xB9"), QString()},
     };
     for (Row& row : rows) {
@@ -239,8 +247,8 @@ TEST(IsExifDateTime, matchesTheWholeTextOnly)
         {u"2014:05:06 12:34:", false},
         {u"    :  :     :  :  ", false},
         {u"", false},
-        {u"２０１４:05:06 12:34:56", false}, // full-width digits are not \d
-        {u"2014:05:06 12:34:5\u0663", false}, // nor are Arabic-Indic ones
+        {u"２０１４:05:06 12:34:56", false},                        // full-width digits are not \d
+        {u"2014:05:06 12:34:5\u0663", false},                       // nor are Arabic-Indic ones
         {std::u16string_view(u"2014:05:06 12:34:56\0", 20), false}, // a zero inside the text
     };
     for (const Row& row : rows)
@@ -262,8 +270,14 @@ TEST(IsExifDateTime, agreesWithTheRegularExpression)
             const char c = alphabet[random() % alphabet.size()];
             switch (random() % 3) {
             case 0: text.insert(at, 1, c); break;
-            case 1: if (at < text.size()) text.erase(at, 1); break;
-            default: if (at < text.size()) text[at] = c; break;
+            case 1:
+                if (at < text.size())
+                    text.erase(at, 1);
+                break;
+            default:
+                if (at < text.size())
+                    text[at] = c;
+                break;
             }
         }
         const bool expected = std::regex_match(text, pattern);
@@ -288,10 +302,16 @@ TEST(ExifText, replacesEachMaximalIllFormedSubpartOnce)
         {"three-byte", "\xE6\x97\xA5", u"日"},
         {"four-byte to a surrogate pair", "\xF0\x9F\x93\xB7", u"\U0001F4F7"},
         {"highest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"stray continuation bytes", "a\x80\xBF" "b", u"a\uFFFD\uFFFDb"},
+        {"stray continuation bytes",
+         "a\x80\xBF"
+         "b",
+         u"a\uFFFD\uFFFDb"},
         {"truncated three-byte at the end", "\xE3\x81", u"\uFFFD"},
         {"truncated four-byte at the end", "\xF0\x9F\x98", u"\uFFFD"},
-        {"truncated sequence before ASCII", "\xE3\x81" "A", u"\uFFFDA"},
+        {"truncated sequence before ASCII",
+         "\xE3\x81"
+         "A",
+         u"\uFFFDA"},
         {"truncated sequence before a lead byte", "\xE3\xE3\x81\x82", u"\uFFFDあ"},
         {"overlong two-byte", "\xC0\x80", u"\uFFFD\uFFFD"},
         {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
@@ -332,7 +352,8 @@ TEST(TextRules, stripsOnlyTheControlCharactersAndKnowsBlankTexts)
         {u"a\tb\nc\rd", u"abcd"},
         {u"\u0001x\u001Fy\u001B", u"xy"},
         // Only U+0001 to U+001F go: the zero, DEL, the C1 controls and the rest stay, in order.
-        {std::u16string_view(u"\0a\u007F\u0080\u0085\u3000", 6), std::u16string_view(u"\0a\u007F\u0080\u0085\u3000", 6)},
+        {std::u16string_view(u"\0a\u007F\u0080\u0085\u3000", 6),
+         std::u16string_view(u"\0a\u007F\u0080\u0085\u3000", 6)},
         {u"\U0001F4F7\t\u5199", u"\U0001F4F7\u5199"},
         {u"", u""},
     };

@@ -168,8 +168,8 @@ std::uint32_t TiffBuilder::ExifDirectoryOffset() const
     return HasExif() ? 8 + DirectorySize(Ifd0Entries()) : 0;
 }
 
-void TiffBuilder::WriteDirectory(Bytes& out, const std::vector<Entry>& entries, int declaredCount,
-                                 std::uint32_t start, std::uint32_t exifOffset) const
+void TiffBuilder::WriteDirectory(Bytes& out, const std::vector<Entry>& entries, int declaredCount, std::uint32_t start,
+                                 std::uint32_t exifOffset) const
 {
     Put16(out, static_cast<std::uint16_t>(declaredCount >= 0 ? declaredCount : static_cast<int>(entries.size())));
     std::uint32_t dataOffset = start + 2 + 12 * static_cast<std::uint32_t>(entries.size()) + 4;

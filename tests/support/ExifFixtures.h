@@ -43,21 +43,16 @@ public:
     TiffBuilder& Ascii(Ifd ifd, std::uint16_t tag, const std::string& text, bool terminated = true);
     // Raw bytes with any type whose values are bytes (BYTE, ASCII, SBYTE, UNDEFINED).
     TiffBuilder& ByteValues(Ifd ifd, std::uint16_t tag, std::uint16_t type, const Bytes& bytes);
-    TiffBuilder& Shorts(Ifd ifd, std::uint16_t tag, const std::vector<std::uint16_t>& values,
-                        std::uint16_t type = 3);
-    TiffBuilder& Longs(Ifd ifd, std::uint16_t tag, const std::vector<std::uint32_t>& values,
-                       std::uint16_t type = 4);
+    TiffBuilder& Shorts(Ifd ifd, std::uint16_t tag, const std::vector<std::uint16_t>& values, std::uint16_t type = 3);
+    TiffBuilder& Longs(Ifd ifd, std::uint16_t tag, const std::vector<std::uint32_t>& values, std::uint16_t type = 4);
     // RATIONAL by default; pass 10 for SRATIONAL (words as their 32-bit patterns).
     TiffBuilder& Rationals(Ifd ifd, std::uint16_t tag,
-                           const std::vector<std::pair<std::uint32_t, std::uint32_t>>& values,
-                           std::uint16_t type = 5);
+                           const std::vector<std::pair<std::uint32_t, std::uint32_t>>& values, std::uint16_t type = 5);
     // An entry written as given: the value field holds valueField (an offset or the
     // inline value, in the builder's byte order) and no data is laid out for it.
-    TiffBuilder& Raw(Ifd ifd, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
-                     std::uint32_t valueField);
+    TiffBuilder& Raw(Ifd ifd, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t valueField);
     // An entry whose value field holds these four bytes exactly (inline values).
-    TiffBuilder& RawField(Ifd ifd, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
-                          const Bytes& field);
+    TiffBuilder& RawField(Ifd ifd, std::uint16_t tag, std::uint16_t type, std::uint32_t count, const Bytes& field);
 
     // Writes this count instead of the number of entries (the entries stay as built).
     TiffBuilder& DeclaredCount(Ifd ifd, std::uint16_t count);
@@ -81,9 +76,9 @@ private:
         std::uint16_t tag;
         std::uint16_t type;
         std::uint32_t count;
-        Bytes data;              // encoded value bytes
-        bool raw = false;        // value field given as is
-        Bytes field;             // for raw entries: the four bytes of the value field
+        Bytes data;       // encoded value bytes
+        bool raw = false; // value field given as is
+        Bytes field;      // for raw entries: the four bytes of the value field
         bool exifPointer = false;
     };
     struct Directory
@@ -96,8 +91,8 @@ private:
     bool HasExif() const { return withExif_ || !exif_.entries.empty(); }
     std::vector<Entry> Ifd0Entries() const;
     static std::uint32_t DirectorySize(const std::vector<Entry>& entries);
-    void WriteDirectory(Bytes& out, const std::vector<Entry>& entries, int declaredCount,
-                        std::uint32_t start, std::uint32_t exifOffset) const;
+    void WriteDirectory(Bytes& out, const std::vector<Entry>& entries, int declaredCount, std::uint32_t start,
+                        std::uint32_t exifOffset) const;
 
     ByteOrder order_;
     Directory ifd0_;

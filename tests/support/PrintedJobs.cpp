@@ -1,7 +1,6 @@
 #include "support/PrintedJobs.h"
 
 #include <QDir>
-#include <QTransform>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinterInfo>
@@ -10,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTransform>
 
 #include <cups/cups.h>
 
@@ -98,8 +98,8 @@ namespace {
 // 372.7 pts", and "Page    1 rot:  90" when it is turned), in page order.
 std::vector<QSizeF> PageSizes(const QString& path, int first, int last)
 {
-    const auto info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
-                                                      QString::number(last), path});
+    const auto info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(first),
+                                                      QStringLiteral("-l"), QString::number(last), path});
     if (!info)
         return {};
     const QString text = QString::fromUtf8(*info);
@@ -151,9 +151,9 @@ QImage RasterisePdf(const QString& path, int dotsPerInch, int page)
         return {};
     const QString number = QString::number(page);
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    if (!Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"),
-                                          number, QStringLiteral("-l"), number, QStringLiteral("-singlefile"),
-                                          QStringLiteral("-png"), path, prefix}))
+    if (!Run(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"), number, QStringLiteral("-l"),
+              number, QStringLiteral("-singlefile"), QStringLiteral("-png"), path, prefix}))
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }

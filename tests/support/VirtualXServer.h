@@ -29,7 +29,8 @@ public:
             number += server_.readAllStandardOutput();
         number = number.trimmed();
         if (number.isEmpty()) {
-            problem_ = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+            problem_ = QStringLiteral("Xvfb gave no display: ") +
+                       QString::fromLocal8Bit(server_.readAllStandardError());
             return;
         }
         display_ = QStringLiteral(":") + QString::fromLatin1(number);
@@ -60,11 +61,11 @@ private:
 
 // Skips the calling test when no X server could be started, except in CI, where the
 // server is installed and a skip would hide that the test never ran.
-#define QUILLET_REQUIRE_X_SERVER(server)                                                                      \
-    do {                                                                                                     \
-        if ((server).Display().isEmpty()) {                                                                  \
-            if (qEnvironmentVariableIsSet("CI"))                                                             \
-                FAIL() << "CI must run this test under an X server: " << (server).Problem().toStdString();    \
-            GTEST_SKIP() << "no X server could be started: " << (server).Problem().toStdString();            \
-        }                                                                                                    \
+#define QUILLET_REQUIRE_X_SERVER(server)                                                                               \
+    do {                                                                                                               \
+        if ((server).Display().isEmpty()) {                                                                            \
+            if (qEnvironmentVariableIsSet("CI"))                                                                       \
+                FAIL() << "CI must run this test under an X server: " << (server).Problem().toStdString();             \
+            GTEST_SKIP() << "no X server could be started: " << (server).Problem().toStdString();                      \
+        }                                                                                                              \
     } while (false)

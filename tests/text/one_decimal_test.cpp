@@ -34,20 +34,17 @@ TEST_P(OneDecimalTest, roundsHalfAwayFromZeroOnDecimalDigits)
 // 9.95 is 9.9499999999999993 and rounds down.
 INSTANTIATE_TEST_SUITE_P(
     Values, OneDecimalTest,
-    testing::Values(OneDecimalCase{4.25, "4.3"}, OneDecimalCase{2.75, "2.8"},
-                    OneDecimalCase{0.25, "0.3"}, OneDecimalCase{-4.25, "-4.3"},
+    testing::Values(OneDecimalCase{4.25, "4.3"}, OneDecimalCase{2.75, "2.8"}, OneDecimalCase{0.25, "0.3"},
+                    OneDecimalCase{-4.25, "-4.3"},
                     // 2.3500000000000001 and 0.34999999999999998 as 17 digits
-                    OneDecimalCase{2.35, "2.4"}, OneDecimalCase{0.35, "0.3"},
-                    OneDecimalCase{30.0, "30.0"}, OneDecimalCase{0.0, "0.0"},
-                    OneDecimalCase{0.05, "0.1"}, OneDecimalCase{0.04, "0.0"},
+                    OneDecimalCase{2.35, "2.4"}, OneDecimalCase{0.35, "0.3"}, OneDecimalCase{30.0, "30.0"},
+                    OneDecimalCase{0.0, "0.0"}, OneDecimalCase{0.05, "0.1"}, OneDecimalCase{0.04, "0.0"},
                     OneDecimalCase{0.96, "1.0"}, OneDecimalCase{9.95, "9.9"}, OneDecimalCase{9.96, "10.0"},
-                    OneDecimalCase{99.96, "100.0"}, OneDecimalCase{1e-300, "0.0"},
-                    OneDecimalCase{-0.04, "-0.0"}, OneDecimalCase{123456789.25, "123456789.3"},
-                    OneDecimalCase{1e20, "100000000000000000000.0"},
+                    OneDecimalCase{99.96, "100.0"}, OneDecimalCase{1e-300, "0.0"}, OneDecimalCase{-0.04, "-0.0"},
+                    OneDecimalCase{123456789.25, "123456789.3"}, OneDecimalCase{1e20, "100000000000000000000.0"},
                     // The focal length is divided in single precision, then widened.
                     OneDecimalCase{static_cast<double>(445.0f / 100.0f), "4.4"},
-                    OneDecimalCase{static_cast<double>(235.0f / 100.0f), "2.3"},
-                    OneDecimalCase{445.0 / 100.0, "4.5"},
+                    OneDecimalCase{static_cast<double>(235.0f / 100.0f), "2.3"}, OneDecimalCase{445.0 / 100.0, "4.5"},
                     OneDecimalCase{std::numeric_limits<double>::infinity(), "inf"},
                     OneDecimalCase{-std::numeric_limits<double>::infinity(), "-inf"},
                     OneDecimalCase{std::nan(""), "nan"}));

@@ -14,9 +14,15 @@ namespace {
 
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
-QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
+QRgb Rgb(int r, int g, int b)
+{
+    return qRgb(r, g, b);
+}
 
-QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 void SendMouse(QWidget& widget, QEvent::Type type, const QPoint& at)
 {
@@ -136,7 +142,8 @@ TEST(ColorEdit, twoPixelWhiteFrameAroundTheColouredFieldAndLightText)
             textPixels += image.pixel(x, y) == Rgb(230, 230, 230) ? 1 : 0;
     }
     EXPECT_GT(textPixels, 10);
-    for (const QPoint at : {QPoint(0, 0), QPoint(1, 1), QPoint(119, 23), QPoint(118, 22), QPoint(60, 0), QPoint(60, 1)}) {
+    for (const QPoint at :
+         {QPoint(0, 0), QPoint(1, 1), QPoint(119, 23), QPoint(118, 22), QPoint(60, 0), QPoint(60, 1)}) {
         EXPECT_EQ(image.pixel(at), Rgb(255, 255, 255)) << at.x() << "," << at.y();
     }
     EXPECT_EQ(image.pixel(2, 2), Rgb(145, 145, 145));
@@ -206,11 +213,8 @@ TEST(FontComboBox, itemHeightsFromPointsAndFromAnotherControl)
         int itemPointSize;
     };
     const Case cases[] = {
-        {"SetItemPointSize", 11, 19, 11},
-        {"FitItemHeight", 22, 16, 9},
-        {"FitItemHeight", 7, 1, 1},
-        {"FitItemHeight", 2, 1, 1},
-        {"SetItemPointSize", 8, 15, 8},
+        {"SetItemPointSize", 11, 19, 11}, {"FitItemHeight", 22, 16, 9},   {"FitItemHeight", 7, 1, 1},
+        {"FitItemHeight", 2, 1, 1},       {"SetItemPointSize", 8, 15, 8},
     };
     for (const Case& c : cases) {
         if (std::string(c.call) == "SetItemPointSize")

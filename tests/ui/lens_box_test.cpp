@@ -3,10 +3,10 @@
 
 #include "ui/QuilletView.h"
 
+#include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 #include "support/QtTestApplication.h"
 #include "ui/MessageBox.h"
-#include "res/StringTable.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -65,7 +65,12 @@ TEST_F(LensBoxTest, typedNamesAreCleanedMatchedWithoutCaseOrAdded)
     QComboBox* box = view->LensBox();
     ASSERT_EQ(box->count(), 3);
     EXPECT_EQ(box->itemText(0), QStringLiteral("Exif"));
-    const struct { QString typed; QString chosen; int count; } cases[] = {
+    const struct
+    {
+        QString typed;
+        QString chosen;
+        int count;
+    } cases[] = {
         {QStringLiteral("lens 2"), QStringLiteral("Lens 2"), 3},
         {QStringLiteral("Lens\t 1"), QStringLiteral("Lens 1"), 3},
         {QStringLiteral("Zoom 24-70"), QStringLiteral("Zoom 24-70"), 4},

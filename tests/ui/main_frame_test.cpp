@@ -1,12 +1,12 @@
 // The main frame: its title, its fixed size, the menu's texts and shortcuts, and the
 // commands it hands to the form.
 
-#include "settings/AppSettings.h"
-#include "ui/MainFrame.h"
-#include "support/QtTestApplication.h"
-#include "ui/QuilletView.h"
-#include "ui/MessageBox.h"
 #include "res/StringTable.h"
+#include "settings/AppSettings.h"
+#include "support/QtTestApplication.h"
+#include "ui/MainFrame.h"
+#include "ui/MessageBox.h"
+#include "ui/QuilletView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +33,8 @@ class MainFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetMessageBoxResponder([](const QString&, MessageIcon, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
+        SetMessageBoxResponder(
+            [](const QString&, MessageIcon, QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         settings.zoomFactor = 1.0f;
         settings.photographerName = QStringLiteral("Photographer");
         settings.lensNames[0] = QStringLiteral("Exif");
@@ -219,7 +220,8 @@ TEST_F(MainFrameTest, shortcutsReachTheFormWhicheverEditHasTheFocus)
     };
     for (const KeyStep& step : steps) {
         SCOPED_TRACE(step.what);
-        QLineEdit* edit = step.inTitle ? frame->GetActiveView()->TitleEdit() : frame->GetActiveView()->PhotographerEdit();
+        QLineEdit* edit = step.inTitle ? frame->GetActiveView()->TitleEdit()
+                                       : frame->GetActiveView()->PhotographerEdit();
         edit->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), edit);
         qt_sendShortcutOverrideEvent(edit, 0, step.key, step.modifiers, QString(), false, 1);

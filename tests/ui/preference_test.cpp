@@ -5,8 +5,8 @@
 
 #include "support/QtTestApplication.h"
 
-#include "ui/ColorControls.h"
 #include "label/LabelFonts.h"
+#include "ui/ColorControls.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -18,12 +18,12 @@ namespace {
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
 constexpr std::int32_t AppSettings::*kFlags[CPreference::kDisplayFlagCount] = {
-    &AppSettings::showMake,         &AppSettings::showModel,        &AppSettings::showLensMake,
-    &AppSettings::showLensModel,    &AppSettings::showFocalLength,  &AppSettings::showFocalLength35,
-    &AppSettings::showFNumber,      &AppSettings::showExposureTime, &AppSettings::showIso,
-    &AppSettings::showBiasValue,    &AppSettings::showExposureMode, &AppSettings::showExposureProgram,
-    &AppSettings::showMetering,     &AppSettings::showWhiteBalance, &AppSettings::showDateTime,
-    &AppSettings::showFileName,     &AppSettings::unitMm,           &AppSettings::unitInch,
+    &AppSettings::showMake,      &AppSettings::showModel,        &AppSettings::showLensMake,
+    &AppSettings::showLensModel, &AppSettings::showFocalLength,  &AppSettings::showFocalLength35,
+    &AppSettings::showFNumber,   &AppSettings::showExposureTime, &AppSettings::showIso,
+    &AppSettings::showBiasValue, &AppSettings::showExposureMode, &AppSettings::showExposureProgram,
+    &AppSettings::showMetering,  &AppSettings::showWhiteBalance, &AppSettings::showDateTime,
+    &AppSettings::showFileName,  &AppSettings::unitMm,           &AppSettings::unitInch,
 };
 
 CColorButtonBase& Row(CPreference& dialog, int k)
@@ -156,7 +156,8 @@ TEST_P(PreferenceOk, writesTheControlsIntoTheSettingsAndRebuildsProofFonts)
     EXPECT_EQ(settings.captionFont->height, -123);
     EXPECT_EQ(settings.titleFont->height, -247);
     EXPECT_EQ(settings.authorFont->height, -211);
-    for (const auto* font : {&*settings.infoFont, &*settings.captionFont, &*settings.titleFont, &*settings.authorFont}) {
+    for (const auto* font :
+         {&*settings.infoFont, &*settings.captionFont, &*settings.titleFont, &*settings.authorFont}) {
         EXPECT_EQ(font->quality, LogFont::kProofQuality);
         EXPECT_EQ(font->pitchAndFamily, LogFont::kFamilySwiss | LogFont::kVariablePitch);
         EXPECT_EQ(font->weight, c.weight);

@@ -4,35 +4,35 @@
 
 #include "ui/QuilletView.h"
 
-#include "settings/SettingsStore.h"
 #include "image/MemoryGuard.h"
-#include "ui/SubScrollView.h"
-#include "ui/Preference.h"
-#include "ui/ColorControls.h"
-#include "support/QtTestApplication.h"
-#include "ui/MessageBox.h"
 #include "res/StringTable.h"
+#include "settings/SettingsStore.h"
+#include "support/QtTestApplication.h"
+#include "ui/ColorControls.h"
+#include "ui/MessageBox.h"
+#include "ui/Preference.h"
+#include "ui/SubScrollView.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QClipboard>
-#include <QGuiApplication>
 
-#include "support/PrintedJobs.h"
 #include "draw/LabelPrinting.h"
 #include "label/LabelGeometry.h"
+#include "support/PrintedJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +157,11 @@ TEST_F(QuilletViewTest, unusableFilesGetTheMessageAndLeaveThePreviousPhoto)
         directory.filePath(QStringLiteral("folder.jpg")),
         directory.filePath(QStringLiteral("missing.jpg")),
         // A real JPEG whose shooting data reads but whose image is cut short.
-        WriteFile(QStringLiteral("cut.jpg"), [] {
-            QFile sample(kSamplePhoto);
-            return sample.open(QIODevice::ReadOnly) ? sample.read(sample.size() / 3) : QByteArray();
-        }()),
+        WriteFile(QStringLiteral("cut.jpg"),
+                  [] {
+                      QFile sample(kSamplePhoto);
+                      return sample.open(QIODevice::ReadOnly) ? sample.read(sample.size() / 3) : QByteArray();
+                  }()),
     };
     for (const QString& path : cases) {
         messages.clear();
@@ -289,7 +290,12 @@ TEST_F(QuilletViewTest, theScaleIsTheSameWhenTheFrameUpdatesTheFormBeforeShowing
 TEST_F(QuilletViewTest, titleCommitsCleanTheTextAndRefuseBlankOnes)
 {
     QLineEdit* edit = view->TitleEdit();
-    const struct { QString typed; QString shown; QString label; } cases[] = {
+    const struct
+    {
+        QString typed;
+        QString shown;
+        QString label;
+    } cases[] = {
         {QStringLiteral("Harbour"), QStringLiteral("Harbour"), QStringLiteral("Harbour")},
         {QStringLiteral("  "), QStringLiteral("Harbour"), QStringLiteral("Harbour")},
         {QString(QChar(0x3000)), QStringLiteral("Harbour"), QStringLiteral("Harbour")},
@@ -409,7 +415,8 @@ TEST_F(QuilletViewTest, editKeysInTheFieldsRunTheFormsCommands)
     if (title == nullptr)
         GTEST_SKIP() << "this platform gives no focus to the test window";
     title->setText(QStringLiteral("Harbour"));
-    struct Step {
+    struct Step
+    {
         Qt::KeyboardModifiers modifiers;
         int key;
         QString typed;
@@ -496,7 +503,14 @@ TEST_F(QuilletViewTest, zoomStepsThroughThreeFactorsAndStopsAtBothEnds)
 {
     ASSERT_GT(settings.fitScale, 0.0f);
     const float fit = settings.fitScale;
-    const struct { int command; float factor; int step; bool inEnabled; bool outEnabled; } steps[] = {
+    const struct
+    {
+        int command;
+        float factor;
+        int step;
+        bool inEnabled;
+        bool outEnabled;
+    } steps[] = {
         {CQuilletView::kCmdZoomIn, 1.2f, 1, true, true},   {CQuilletView::kCmdZoomIn, 1.4f, 2, false, true},
         {CQuilletView::kCmdZoomIn, 1.4f, 2, false, true},  {CQuilletView::kCmdZoomOut, 1.2f, 1, true, true},
         {CQuilletView::kCmdZoomOut, 1.0f, 0, true, false}, {CQuilletView::kCmdZoomOut, 1.0f, 0, true, false},
@@ -619,7 +633,8 @@ TEST_F(TapePrintTest, warnsBeforePrintingWhereTheLabelWillNotComeOutWhole)
         {PrintedJobs::kTapeQueue, {}},
         {PrintedJobs::kNarrowTapeQueue, {QString::fromUtf16(u"12.0 mmしか印刷できません")}},
         {QStringLiteral("QuilletPDF"),
-         {QString::fromUtf16(u"テープのプリンタではありません"), PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}},
+         {QString::fromUtf16(u"テープのプリンタではありません"), PrintedJobs::kTapeQueue,
+          PrintedJobs::kNarrowTapeQueue}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue.toStdString());
@@ -659,7 +674,8 @@ TEST_F(QuilletViewTest, helpIsFoundBesideTheProgramOrInTheInstalledDataFolder)
     WriteFile(QStringLiteral("build/help/index.html"), "<html></html>");
     WriteFile(QStringLiteral("usr/share/quillet/help/index.html"), "<html></html>");
     EXPECT_EQ(FindHelpPage(build), build + QStringLiteral("/help/index.html"));
-    EXPECT_EQ(FindHelpPage(installed + QStringLiteral("/bin")), installed + QStringLiteral("/share/quillet/help/index.html"));
+    EXPECT_EQ(FindHelpPage(installed + QStringLiteral("/bin")),
+              installed + QStringLiteral("/share/quillet/help/index.html"));
     EXPECT_EQ(FindHelpPage(directory.path()), QString());
 }
 

@@ -5,8 +5,8 @@
 
 #include "ui/Commands.h"
 
-#include "settings/AppSettings.h"
 #include "label/LabelGeometry.h"
+#include "settings/AppSettings.h"
 #include "support/QtTestApplication.h"
 
 #include <QScrollBar>
@@ -53,10 +53,13 @@ TEST(SubScrollView, passesOnlyTheFileViewSettingsAndHelpCommandsToItsForm)
     RecordingHost host;
     EXPECT_FALSE(view.OnCommand(kCmdOpen)) << "without a form nothing can be forwarded";
     view.SetFormView(&host);
-    const struct { int command; bool forwarded; } cases[] = {
-        {kCmdOpen, true}, {kCmdPrint, true}, {kCmdExit, true}, {kCmdZoomIn, true},
-        {kCmdZoomOut, true}, {kCmdPreferences, true}, {kCmdHelp, true},
-        {kCmdUndo, false}, {kCmdPaste, false}, {kCmdDeleteLensName, false},
+    const struct
+    {
+        int command;
+        bool forwarded;
+    } cases[] = {
+        {kCmdOpen, true},        {kCmdPrint, true}, {kCmdExit, true},  {kCmdZoomIn, true}, {kCmdZoomOut, true},
+        {kCmdPreferences, true}, {kCmdHelp, true},  {kCmdUndo, false}, {kCmdPaste, false}, {kCmdDeleteLensName, false},
     };
     for (const auto& c : cases) {
         host.received.clear();
@@ -67,7 +70,12 @@ TEST(SubScrollView, passesOnlyTheFileViewSettingsAndHelpCommandsToItsForm)
 
 TEST(SubScrollView, zoomCommandsAreEnabledByExactFactor)
 {
-    const struct { float factor; bool in; bool out; } cases[] = {
+    const struct
+    {
+        float factor;
+        bool in;
+        bool out;
+    } cases[] = {
         {1.0f, true, false}, {1.2f, true, true}, {1.4f, false, true}, {1.3f, true, false}, {1.4000001f, true, false},
     };
     for (const auto& c : cases) {

@@ -2,24 +2,24 @@
 // settings carried from one start to the next.
 
 #include "platform/ExitStatus.h"
-#include "ui/MainFrame.h"
+#include "res/StringTable.h"
 #include "settings/ProfileFile.h"
-#include "ui/QuilletApp.h"
 #include "settings/SettingsStore.h"
 #include "support/QtTestApplication.h"
-#include "ui/QuilletView.h"
+#include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
-#include "res/StringTable.h"
+#include "ui/QuilletApp.h"
+#include "ui/QuilletView.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QScreen>
-#include <QTimer>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -92,11 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"tallerThanAScaledScreen", kScaledScreen, {10, 10}, {634, 367 * 2}, {3, 0}, true},
         PlacementCase{"onAPrimaryScreenRightOfAnother", kRightScreen, {2000, 50}, {600, 400}, {2000, 50}, false},
         PlacementCase{"onTheOtherScreenLeftOfThePrimary", kRightScreen, {100, 50}, {600, 400}, {2260, 312}, true},
-        PlacementCase{"wholeOnASecondScreen", kScreen, {1400, 100}, {600, 400}, {1400, 100}, false,
+        PlacementCase{
+            "wholeOnASecondScreen", kScreen, {1400, 100}, {600, 400}, {1400, 100}, false, {kScreen, kSecondScreen}},
+        PlacementCase{"hangingOffASecondScreenCentresOnIt",
+                      kScreen,
+                      {2500, 900},
+                      {600, 400},
+                      {1620, 312},
+                      true,
                       {kScreen, kSecondScreen}},
-        PlacementCase{"hangingOffASecondScreenCentresOnIt", kScreen, {2500, 900}, {600, 400}, {1620, 312}, true,
-                      {kScreen, kSecondScreen}},
-        PlacementCase{"onNoScreenCentresOnThePrimary", kScreen, {3000, 100}, {600, 400}, {340, 312}, true,
+        PlacementCase{"onNoScreenCentresOnThePrimary",
+                      kScreen,
+                      {3000, 100},
+                      {600, 400},
+                      {340, 312},
+                      true,
                       {kScreen, kSecondScreen}}),
     [](const ::testing::TestParamInfo<PlacementCase>& row) { return std::string(row.param.name); });
 
@@ -200,7 +210,8 @@ protected:
     int CountBoxes(Ids stringId) const
     {
         const QString text = LoadResString(stringId);
-        return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox& b) { return b.text == text; }));
+        return static_cast<int>(
+            std::count_if(boxes.begin(), boxes.end(), [&](const ShownBox& b) { return b.text == text; }));
     }
 
     QTemporaryDir dir;
