@@ -5,20 +5,22 @@
 #
 #   bench/compare.sh [QUILLET] [ROUNDS]
 #
-# QUILLET defaults to build/default/src/quillet, ROUNDS to 9. The photos are made on
-# the first run with ImageMagick's plasma fractal into $QUILLET_COMPARE_DIR (default
-# /tmp/quillet-compare) and kept there for later runs; nothing large is ever committed.
-# Set QUILLET_COMPARE_SIZES to a subset of "6 24 45 100" to make and measure fewer. Making
-# the 45 and 100 MP photos is slow where ImageMagick's policy caps its memory (Debian's
-# does): the fractal is then drawn through a pixel cache on disk, minutes for 45 MP and
-# more than a quarter of an hour for 100 MP; they are made once and kept.
+# QUILLET defaults to build/default/src/quillet, ROUNDS to 9. The photos are made on the
+# first run by bench/make_photo (built with the benchmarks, beside the program's build;
+# $QUILLET_MAKE_PHOTO names another) into $QUILLET_COMPARE_DIR (default
+# /tmp/quillet-compare/made) and kept there for later runs; nothing large is ever
+# committed. Every kind is made at every size, a few seconds each even at 100 MP. Set
+# QUILLET_COMPARE_SIZES to a subset of "6 24 45 100" and QUILLET_COMPARE_KINDS to a subset
+# of the kinds below to measure fewer. ImageMagick is measured when installed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 quillet=${1:-$here/build/default/src/quillet}
 rounds=${2:-9}
-dir=${QUILLET_COMPARE_DIR:-/tmp/quillet-compare}
+dir=${QUILLET_COMPARE_DIR:-/tmp/quillet-compare/made}
 sizes=${QUILLET_COMPARE_SIZES:-6 24 45 100}
+kinds=${QUILLET_COMPARE_KINDS:-jpeg-444 jpeg-420 jpeg-progressive jpeg-cmyk tiff-16bit-lzw psd-raw psd-rle}
+make_photo=${QUILLET_MAKE_PHOTO:-$(dirname "$(dirname "$quillet")")/bench/make_photo}
 
 magick=""
 for candidate in magick /usr/bin/convert convert; do
@@ -27,49 +29,42 @@ for candidate in magick /usr/bin/convert convert; do
         break
     fi
 done
-if [[ -z $magick ]]; then
-    echo "compare.sh: ImageMagick is needed to make the photos" >&2
-    exit 2
-fi
-if [[ ! -x $quillet ]]; then
-    echo "compare.sh: no program at $quillet (build it first)" >&2
-    exit 2
-fi
+for program in "$quillet" "$make_photo"; do
+    if [[ ! -x $program ]]; then
+        echo "compare.sh: no program at $program (build it first)" >&2
+        exit 2
+    fi
+done
 vips=$(command -v vipsthumbnail || true)
 mkdir -p "$dir"
 
-declare -A geometry=([6]=3000x2000 [24]=6000x4000 [45]=8256x5504 [100]=12288x8192)
+declare -A geometry=([tiny]="16 16" [6]="3000 2000" [24]="6000 4000" [45]="8256 5504" [100]="12288 8192")
 
 # Each input once; a photo already made is kept.
 make() {
-    local out=$1
-    shift
+    local kind=$1 size=$2 out=$3
     if [[ ! -s $dir/$out ]]; then
         echo "making $out" >&2
-        "$magick" "$@" "$dir/$out.part.${out##*.}" && mv "$dir/$out.part.${out##*.}" "$dir/$out"
+        # shellcheck disable=SC2086 # the geometry is two words
+        "$make_photo" "$kind" ${geometry[$size]} "$dir/$out.part" && mv "$dir/$out.part" "$dir/$out"
     fi
 }
 
 inputs=()
 for mp in $sizes; do
-    g=${geometry[$mp]}
-    make "plasma-$mp.ppm" -size "$g" plasma:
-    base=$dir/plasma-$mp.ppm
-    make "jpeg-$mp-420.jpg" "$base" -quality 92 -sampling-factor 2x2
-    inputs+=("jpeg-$mp-420.jpg")
-    if [[ $mp == 24 ]]; then
-        make "jpeg-24-444.jpg" "$base" -quality 92 -sampling-factor 1x1
-        make "jpeg-24-progressive.jpg" "$base" -quality 92 -sampling-factor 2x2 -interlace JPEG
-        make "jpeg-24-cmyk.jpg" "$base" -colorspace CMYK -quality 92
-        make "tiff-24-16bit-lzw.tif" "$base" -depth 16 -compress LZW
-        make "psd-24-raw.psd" "$base" -depth 8 -compress None
-        make "psd-24-rle.psd" "$base" -depth 8 -compress RLE
-        inputs+=("jpeg-24-444.jpg" "jpeg-24-progressive.jpg" "jpeg-24-cmyk.jpg" "tiff-24-16bit-lzw.tif" "psd-24-raw.psd"
-            "psd-24-rle.psd")
-    fi
+    for kind in $kinds; do
+        case $kind in
+        jpeg-*) extension=jpg ;;
+        tiff-*) extension=tif ;;
+        psd-*) extension=psd ;;
+        *) echo "compare.sh: unknown kind $kind" >&2; exit 2 ;;
+        esac
+        make "$kind" "$mp" "$kind-$mp.$extension"
+        inputs+=("$kind-$mp.$extension")
+    done
 done
 # The smallest photo gives the program's start-up floor.
-make "tiny.jpg" -size 16x16 plasma: -quality 92
+make jpeg-420 tiny tiny.jpg
 
 out=$dir/out
 mkdir -p "$out"
