@@ -10,6 +10,7 @@
 #include "draw/DarkPalette.h"
 #include "draw/LabelPreview.h"
 #include "draw/LabelPrinting.h"
+#include "label/LabelArithmetic.h"
 #include "res/StringTable.h"
 #include "text/OneDecimal.h"
 #include "ui/Commands.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -211,6 +213,54 @@ TEST_F(SeriesViewTest, printSendsTheWholeSeriesAsOneJobThroughTheFormsDialog)
         EXPECT_NEAR(pages[i].height(), pages[0].height(), 0.005) << i;
     }
     EXPECT_GT(pages[0].width(), pages[1].width());
+}
+
+TEST_F(SeriesViewTest, printOnTheTapeQueueIsOneJobWithEachPageItsOwnLength)
+{
+    if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
+        GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
+    const QString table = File(QStringLiteral("tape.csv"), "photo,title\none.jpg,One\ntwo.jpg,Two\nthree.jpg,Three\n");
+    Photo(QStringLiteral("one.jpg"), 600, 200);
+    Photo(QStringLiteral("two.jpg"), 200, 600);
+    Photo(QStringLiteral("three.jpg"), 300, 300);
+    OpenSeries({table});
+    ASSERT_EQ(series->Preview()->Count(), 3u);
+
+    CQuilletView* form = frame->GetActiveView();
+    form->SetPrintDialogRunner([](QPrinter& printer, QWidget*) {
+        printer.setPrinterName(PrintedJobs::kTapeQueue);
+        printer.setPageSize(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue).defaultPageSize());
+        return true;
+    });
+    series->OnPrint();
+    const PrintOutcome& printed = form->LastPrint();
+    ASSERT_TRUE(printed.printed) << printed.error.toStdString();
+    EXPECT_EQ(PrintedJobs::JobTitle(printed.jobId), QStringLiteral("tape.csv"));
+    const QString pdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, printed.jobId);
+    ASSERT_FALSE(pdf.isEmpty());
+    const std::vector<QSizeF> pages = PrintedJobs::PdfPageSizesPoints(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].width()), 18.0, 0.05);
+        // As long as the label measures on that queue by itself.
+        QPrinter alone(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue), QPrinter::HighResolution);
+        LabelPrintJob job;
+        const SeriesLabel& label = series->Preview()->Label(i);
+        ASSERT_TRUE(OnBeginPrinting(alone, label.texts, label.photo, settings, job));
+        EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].height()), PaperLengthTenthsOfMm(job.labelLength) / 10.0, 0.05);
+    }
+    EXPECT_GT(pages[0].height(), pages[2].height());
+    EXPECT_GT(pages[2].height(), pages[1].height());
+    // The run's printer keeps the landscape its next print starts from.
+    QPrinter* kept = nullptr;
+    form->SetPrintDialogRunner([&kept](QPrinter& printer, QWidget*) {
+        kept = &printer;
+        return false;
+    });
+    series->OnPrint();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 } // namespace
