@@ -23,6 +23,13 @@ inline constexpr std::uint64_t kMaxPixels = 512 * 512;
 // A photo of 4:3 has a thumbnail of 152 × 114; this lets through panoramas up to about 10:1.
 inline constexpr std::uint64_t kMaxThumbnailPixels = 128 * 1024;
 inline constexpr int kPixelsPerInch = 96;
+// The decoders' reduced-size paths (a JPEG read at one half, one quarter or one eighth,
+// a progressive one from its DC scans alone) start where the photo is a few times its
+// thumbnail: at 96 pixels per inch, millions of pixels, far beyond the bound above. A
+// second decode at a resolution this low, where the thumbnail is ten pixels high, takes
+// the same small inputs down each of those paths by their size, into the thumbnail as a
+// photo load makes it.
+inline constexpr int kLowPixelsPerInch = 8;
 
 struct Size
 {
@@ -152,7 +159,9 @@ inline int FuzzPhotoDecode(PhotoImageKind kind, const std::uint8_t* data, std::s
     (void)capped;
     if (fuzz_limit::ClaimsTooManyPixels(kind, data, size))
         return -1; // not worth keeping in the corpus either
-    PhotoThumbnail thumbnail;
-    DecodePhotoFromMemory(kind, data, size, fuzz_limit::kPixelsPerInch, thumbnail);
+    for (const int pixelsPerInch : {fuzz_limit::kPixelsPerInch, fuzz_limit::kLowPixelsPerInch}) {
+        PhotoThumbnail thumbnail;
+        DecodePhotoFromMemory(kind, data, size, pixelsPerInch, thumbnail);
+    }
     return 0;
 }
