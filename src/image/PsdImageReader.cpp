@@ -243,6 +243,17 @@ void ComposeRow(std::uint16_t colorMode, std::uint16_t depth, const std::uint8_t
     const std::uint8_t* p1 = planes[1];
     const std::uint8_t* p2 = planes[2];
     const std::uint8_t* p3 = planes[3];
+    if (colorMode == kPsdRgb && depth == 8) {
+        // The common layout in a loop of its own, which the compiler turns into vector code:
+        // the general loop below decides the layout again at every pixel.
+        for (std::size_t i = 0; i < width; ++i, out += 4) {
+            out[0] = p2[i];
+            out[1] = p1[i];
+            out[2] = p0[i];
+            out[3] = 0;
+        }
+        return;
+    }
     for (std::size_t i = 0, s = 0; i < width; ++i, s += step, out += 4) {
         std::uint8_t red = 0;
         std::uint8_t green = 0;
