@@ -318,8 +318,10 @@ void CFontComboBox::Setup()
     QStringList faces = QFontDatabase::families();
     faces.sort(Qt::CaseInsensitive);
     for (const QString& face : faces) {
-        // Only outline faces: they scale to every label size on screen and paper.
-        if (QFontDatabase::isPrivateFamily(face) || !QFontDatabase::isScalable(face))
+        // Only outline faces that can draw the label's Japanese texts: they scale to every
+        // label size on screen and paper.
+        if (QFontDatabase::isPrivateFamily(face) || !QFontDatabase::isScalable(face) ||
+            !QFontDatabase::writingSystems(face).contains(QFontDatabase::Japanese))
             continue;
         const bool symbol = QFontDatabase::writingSystems(face).contains(QFontDatabase::Symbol);
         AddFace(face, kTrueTypeFont, symbol);

@@ -2,6 +2,7 @@
 
 #include "draw/DarkPalette.h"
 #include "label/LabelFonts.h"
+#include "draw/DeviceCanvas.h"
 #include "platform/ScreenDpi.h"
 #include "platform/WinResult.h"
 #include "res/StringTable.h"
@@ -9,6 +10,7 @@
 #include "ui/DialogUnits.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -86,6 +88,14 @@ constexpr QRect kInchRadio(75, 215, 40, 11);
 constexpr QRect kOkButton(176, 213, 50, 14);
 constexpr QRect kCancelButton(231, 213, 50, 14);
 
+// The installed face that drawing with `face` really uses, after the substitutions of
+// the faces this system lacks.
+QString FaceUsedFor(const QString& face)
+{
+    InstallFontSubstitutions();
+    return QFontInfo(QFont(face)).family();
+}
+
 QLabel* MakeCaption(QWidget* parent, const QString& text, const QFont* font)
 {
     auto* label = new QLabel(text, parent);
@@ -141,10 +151,12 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(paren
     faceBox_->Setup();
     faceBox_->SetItemPointSize(11);
     place(faceBox_, kFaceBox);
-    // A face that is no longer installed shows as the fallback; the setting itself only
-    // changes on OK, so opening and cancelling the dialog keeps the user's choice.
-    if (!faceBox_->SelectFont(settings_.fontFaceName))
-        faceBox_->SelectFont(kFallbackFace.toString());
+    // A face that is not installed under its own name (the stored default never is on
+    // this system) shows as the face the label is really drawn with. The stored name
+    // stays until the user picks another face.
+    if (!faceBox_->SelectFont(settings_.fontFaceName) && !faceBox_->SelectFont(FaceUsedFor(settings_.fontFaceName)))
+        faceBox_->SelectFont(FaceUsedFor(kFallbackFace.toString()));
+    shownFace_ = faceBox_->GetSelFont();
     faceBox_->FitItemHeight(styleBox_->height());
     faceBox_->move(faceBox_->x(), styleBox_->y());
     faceBox_->setMaxVisibleItems(15);
@@ -241,7 +253,8 @@ void CPreference::OnOK()
     for (int k = 0; k < kDisplayFlagCount; ++k)
         DisplayFlag(k) = RowButton(k).checkedFlag == 1 ? 1 : 0;
     const QString face = faceBox_->GetSelFont();
-    settings_.fontFaceName = face.isEmpty() ? kFallbackFace.toString() : face;
+    if (face != shownFace_ || settings_.fontFaceName.isEmpty())
+        settings_.fontFaceName = face.isEmpty() ? kFallbackFace.toString() : face;
     const FontStyle style = StyleForIndex(styleBox_->currentIndex());
     settings_.fontWeight = style.fontWeight;
     settings_.fontItalic = style.fontItalic;

@@ -72,4 +72,7 @@ private:
     CColorRadio* inchRadio_ = nullptr;
     CFontComboBox* faceBox_ = nullptr;
     QComboBox* styleBox_ = nullptr;
+    // The face the box showed when the dialog opened: OK keeps the stored name unless the
+    // user picked another.
+    QString shownFace_;
 };

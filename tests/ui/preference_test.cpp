@@ -7,8 +7,11 @@
 
 #include "label/LabelFonts.h"
 #include "ui/ColorControls.h"
+#include "draw/DeviceCanvas.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -219,20 +222,34 @@ TEST(Preference, cancelAndCloseKeepEverySettingIncludingAFaceNotInstalled)
     }
 }
 
-TEST(Preference, okWithoutAnInstalledFaceStoresTheFallbackFace)
+TEST(Preference, aFaceNotInstalledShowsAsTheFaceReallyUsedAndStaysStored)
 {
     CFontComboBox installed;
     installed.Setup();
+    if (installed.count() == 0)
+        GTEST_SKIP() << "no Japanese face is installed here";
     if (installed.SelectFont(QStringLiteral("ＭＳ ゴシック")))
-        GTEST_SKIP() << "the fallback face is installed here";
+        GTEST_SKIP() << "the default face is installed here";
+    for (int item = 0; item < installed.count(); ++item)
+        EXPECT_TRUE(QFontDatabase::writingSystems(installed.itemText(item)).contains(QFontDatabase::Japanese))
+            << installed.itemText(item).toStdString() << " cannot draw Japanese";
     AppSettings settings = SampleSettings();
-    CPreference dialog(settings);
-    EXPECT_EQ(dialog.FaceBox().currentIndex(), -1) << "neither the stored face nor the fallback is listed";
-    dialog.OnOK();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(settings.fontFaceName, QStringLiteral("ＭＳ ゴシック"));
-    ASSERT_TRUE(settings.titleFont.has_value());
-    EXPECT_EQ(settings.titleFont->faceName, QStringLiteral("ＭＳ ゴシック"));
+    settings.fontFaceName = QStringLiteral("ＭＳ ゴシック");
+    {
+        CPreference dialog(settings);
+        ASSERT_GE(dialog.FaceBox().currentIndex(), 0) << "the box names the face the label is drawn with";
+        InstallFontSubstitutions();
+        EXPECT_EQ(dialog.FaceBox().GetSelFont(), QFontInfo(QFont(QStringLiteral("ＭＳ ゴシック"))).family());
+        dialog.OnOK();
+        EXPECT_EQ(settings.fontFaceName, QStringLiteral("ＭＳ ゴシック")) << "kept until another face is picked";
+    }
+    CPreference again(settings);
+    const int other = again.FaceBox().currentIndex() == 0 ? 1 : 0;
+    if (other >= again.FaceBox().count())
+        GTEST_SKIP() << "only one Japanese face is installed here";
+    again.FaceBox().setCurrentIndex(other);
+    again.OnOK();
+    EXPECT_EQ(settings.fontFaceName, again.FaceBox().itemText(other));
 }
 
 TEST(Preference, drawsTheDarkBackgroundAndPanels)
