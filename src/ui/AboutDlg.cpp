@@ -34,7 +34,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Mirolo Quilletのバージョン情報"));
     // A fixed modal frame: title bar and close box, nothing to resize or minimise.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     QFont dialogFont(kDialogFace.toString());
     dialogFont.setPointSize(9);
     setFont(dialogFont);

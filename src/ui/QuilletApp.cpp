@@ -1,5 +1,6 @@
 #include "ui/QuilletApp.h"
 
+#include "draw/DarkPalette.h"
 #include "platform/ExitStatus.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
@@ -18,6 +19,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
+#include <QPalette>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -181,6 +183,30 @@ CQuilletApp* CQuilletApp::Instance()
     return g_theApp;
 }
 
+void ApplyDarkLook()
+{
+    // The stock parts (push buttons, scroll bars, the combo boxes' arrows, lists and the
+    // toolkit's own dialogs) take the dark colours of the custom-drawn controls. The
+    // style that draws from the palette alone is used, so no desktop theme puts light
+    // parts back.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette dark;
+    dark.setColor(QPalette::Window, DarkPalette::kBackground);
+    dark.setColor(QPalette::WindowText, DarkPalette::kText);
+    dark.setColor(QPalette::Base, DarkPalette::kField);
+    dark.setColor(QPalette::AlternateBase, DarkPalette::kPanel);
+    dark.setColor(QPalette::Text, DarkPalette::kText);
+    dark.setColor(QPalette::Button, DarkPalette::kPanel);
+    dark.setColor(QPalette::ButtonText, DarkPalette::kText);
+    dark.setColor(QPalette::ToolTipBase, DarkPalette::kPanel);
+    dark.setColor(QPalette::ToolTipText, DarkPalette::kText);
+    dark.setColor(QPalette::PlaceholderText, DarkPalette::kBackground);
+    dark.setColor(QPalette::Disabled, QPalette::Text, DarkPalette::kBackground);
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, DarkPalette::kField);
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, DarkPalette::kField);
+    QApplication::setPalette(dark);
+}
+
 bool InstallToolkitTranslations()
 {
     // The toolkit's own dialogs and buttons (open, print, message boxes) speak the
@@ -205,6 +231,7 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     QCoreApplication::setApplicationName(title);
     InstallToolkitTranslations();
     QApplication::setWindowIcon(ProgramIcon());
+    ApplyDarkLook();
 
     // Another window of this user already runs: it comes to the front and opens the photo
     // named here, as its Open command would ("Open with" from a file manager); this start

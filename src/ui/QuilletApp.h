@@ -63,6 +63,9 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
+// Gives the stock widgets and the toolkit's own dialogs the dark interface's colours.
+void ApplyDarkLook();
+
 // Loads the toolkit's Japanese texts for its own dialogs and buttons, once; false when
 // the system has no such translation installed.
 bool InstallToolkitTranslations();

@@ -1,6 +1,7 @@
 // The application object: where the window opens, one running window per user, and the
 // settings carried from one start to the next.
 
+#include "draw/DarkPalette.h"
 #include "platform/ExitStatus.h"
 #include "res/StringTable.h"
 #include "settings/ProfileFile.h"
@@ -413,6 +414,22 @@ TEST_F(ShellRunTest, theToolkitsOwnButtonsSpeakJapanese)
     // The texts of the stock buttons of message boxes and file dialogs.
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    app.ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellRunTest, theStockPartsTakeTheDarkColours)
+{
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    const QPalette colours = QApplication::palette();
+    EXPECT_EQ(colours.color(QPalette::Button), DarkPalette::kPanel) << "push buttons, arrows, scroll bars";
+    EXPECT_EQ(colours.color(QPalette::ButtonText), DarkPalette::kText);
+    EXPECT_EQ(colours.color(QPalette::Window), DarkPalette::kBackground);
+    EXPECT_EQ(colours.color(QPalette::Base), DarkPalette::kField) << "lists and the face box";
     app.ExitInstance();
 }
 
