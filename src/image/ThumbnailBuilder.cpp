@@ -3,7 +3,9 @@
 #include "image/MemoryGuard.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -53,6 +55,40 @@ std::uint64_t AreaShrinker::FootprintBytes(std::uint32_t sourceWidth, std::uint3
            std::uint64_t{targetWidth} * targetHeight * 3 * 8;
 }
 
+namespace {
+
+// The sums of blue, green and red over `count` pixels. Each pixel is read as one word and
+// its bytes added in 16-bit lanes, two channels to an addition; the lanes are emptied into
+// the totals before 257 pixels could overflow them.
+void SumPixels(const std::uint8_t* p, std::uint32_t count, std::uint64_t* sums)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::uint32_t k = 0; k < count; ++k, p += 4) {
+            sums[0] += p[0];
+            sums[1] += p[1];
+            sums[2] += p[2];
+        }
+        return;
+    }
+    while (count > 0) {
+        const std::uint32_t n = std::min<std::uint32_t>(count, 256);
+        std::uint32_t blueRed = 0;
+        std::uint32_t green = 0;
+        for (std::uint32_t k = 0; k < n; ++k, p += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, p, 4);
+            blueRed += word & 0x00FF00FFu;
+            green += (word >> 8) & 0x000000FFu;
+        }
+        sums[0] += blueRed & 0xFFFFu;
+        sums[1] += green;
+        sums[2] += blueRed >> 16;
+        count -= n;
+    }
+}
+
+} // namespace
+
 void AreaShrinker::AddRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride)
 {
     // The horizontal sums of a row are made in pieces of this many target columns, on the
@@ -69,14 +105,23 @@ void AreaShrinker::AddRows(std::uint32_t first, std::uint32_t count, const std::
             // row repeated (stride 0) is shrunk once.
             for (std::uint32_t t = piece; t < end && (i == 0 || stride != 0); ++t) {
                 const std::uint8_t* p = row + std::size_t{firstColumn_[t]} * 4;
-                std::uint64_t b = 0;
-                std::uint64_t g = 0;
-                std::uint64_t r = 0;
-                for (std::uint32_t k = tapStart_[t]; k < tapStart_[t + 1]; ++k, p += 4) {
-                    const std::uint64_t w = weights_[k];
-                    b += w * p[0];
-                    g += w * p[1];
-                    r += w * p[2];
+                const std::uint32_t firstTap = tapStart_[t];
+                const std::uint32_t lastTap = tapStart_[t + 1] - 1;
+                // Only the first and the last column can be cut by the target pixel's edges;
+                // every column between lies wholly inside and weighs the full target width,
+                // so those are summed plainly and weighted once.
+                std::uint64_t b = std::uint64_t{weights_[firstTap]} * p[0];
+                std::uint64_t g = std::uint64_t{weights_[firstTap]} * p[1];
+                std::uint64_t r = std::uint64_t{weights_[firstTap]} * p[2];
+                if (lastTap > firstTap) {
+                    p += 4;
+                    std::uint64_t inner[3] = {};
+                    SumPixels(p, lastTap - firstTap - 1, inner);
+                    p += std::size_t{lastTap - firstTap - 1} * 4;
+                    const std::uint64_t w = weights_[lastTap];
+                    b += inner[0] * targetWidth_ + w * p[0];
+                    g += inner[1] * targetWidth_ + w * p[1];
+                    r += inner[2] * targetWidth_ + w * p[2];
                 }
                 std::uint64_t* out = rowSums + (t - piece) * 3;
                 out[0] = b;
