@@ -9,12 +9,15 @@
 #include "draw/LabelPreview.h"
 #include "draw/LabelPrinting.h"
 #include "draw/PrinterPage.h"
+#include "loader/PhotoLoader.h"
+#include "platform/WholeFileWriter.h"
 #include "platform/WinResult.h"
 #include "settings/AppSettings.h"
 #include "text/TextRules.h"
 #include "ui/DialogUnits.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +26,7 @@
 #include <QPrinter>
 #include <QSet>
 #include <QStyle>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <limits>
@@ -69,55 +72,28 @@ int ScrollBarPixels()
     return kFallbackScrollBarPixels;
 }
 
-// A new file beside its target, put in the target's place only by Commit, so that a failed
-// export leaves nothing half-written under the target's name.
-class ReplacingFile
+// Puts `bytes` in place of `target`, whole or not at all; false, with the reason on `err`,
+// when it could not.
+bool WriteExportFile(const QString& target, const QByteArray& bytes, QTextStream& err)
 {
-public:
-    explicit ReplacingFile(const QString& target)
-        : target_(target), temporary_(QFileInfo(target).absolutePath() + QStringLiteral("/.") +
-                                      QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"))
-    {
-        temporary_.setAutoRemove(true);
-    }
+    const FileWriteResult written = WriteWholeFile(ToFileSystemPath(target),
+                                                   std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                             static_cast<std::size_t>(bytes.size())));
+    if (!written.Ok())
+        err << "quillet: cannot write " << target << ": " << QString::fromStdString(written.Reason()) << Qt::endl;
+    return written.Ok();
+}
 
-    bool Open(QTextStream& err)
-    {
-        if (!temporary_.open()) {
-            err << "quillet: cannot write " << target_ << ": " << temporary_.errorString() << Qt::endl;
-            return false;
-        }
-        path_ = temporary_.fileName();
-        temporary_.close();
-        return true;
-    }
-
-    const QString& TemporaryPath() const { return path_; }
-
-    bool Commit(QTextStream& err)
-    {
-        if (QFileInfo(path_).size() == 0) {
-            err << "quillet: cannot write " << target_ << Qt::endl;
-            return false;
-        }
-        // A temporary file is private to its owner; the export gets the mode any new file would.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(QFile::encodeName(path_).constData(), 0666 & ~mask);
-        // POSIX rename replaces an existing file in one step.
-        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0) {
-            err << "quillet: cannot write " << target_ << Qt::endl;
-            return false;
-        }
-        temporary_.setAutoRemove(false);
-        return true;
-    }
-
-private:
-    QString target_;
-    QTemporaryFile temporary_;
-    QString path_;
-};
+// The PDF as the toolkit's engine left it, when it is whole: the engine does not report a
+// failed write, but a file cut short lacks the end-of-file mark it writes last.
+bool ReadWholePdf(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && bytes.trimmed().endsWith("%%EOF");
+}
 
 // The preview of each label as the window shows it, at the export resolution, laid out
 // against the default printer opened once for the whole run.
@@ -229,12 +205,18 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
 
     SeriesRunResult result;
     if (kind == ExportKind::Pdf) {
-        ReplacingFile file(output);
-        if (!file.Open(err))
+        // The engine draws into a private spool file; the finished document then goes to the
+        // target through the one writer that checks every step.
+        const QTemporaryDir spoolDir;
+        if (!spoolDir.isValid()) {
+            err << "quillet: cannot write " << output << ": no temporary folder: " << spoolDir.errorString()
+                << Qt::endl;
             return kExitUnusable;
+        }
+        const QString spoolPath = spoolDir.filePath(QStringLiteral("label.pdf"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file.TemporaryPath());
+        printer.setOutputFileName(spoolPath);
         printer.setDocName(SeriesPrintJobName(job.source));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         SetPaperWidth(printer, kTapeWidthTenthsOfMm);
@@ -263,7 +245,12 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
                 err << "quillet: cannot write " << output << ": " << written.error << Qt::endl;
                 return kExitUnusable;
             }
-            if (!file.Commit(err))
+            QByteArray document;
+            if (!ReadWholePdf(spoolPath, document)) {
+                err << "quillet: cannot write " << output << ": the document could not be made whole" << Qt::endl;
+                return kExitUnusable;
+            }
+            if (!WriteExportFile(output, document, err))
                 return kExitUnusable;
         }
     } else {
@@ -282,14 +269,13 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
                     err << "quillet: cannot make the folder " << output << Qt::endl;
                     return false;
                 }
-                ReplacingFile file(target);
-                if (!file.Open(err))
-                    return false;
-                if (!image.save(file.TemporaryPath(), "PNG")) {
-                    err << "quillet: cannot write " << target << Qt::endl;
+                QByteArray png;
+                QBuffer buffer(&png);
+                if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+                    err << "quillet: cannot write " << target << ": the image could not be encoded" << Qt::endl;
                     return false;
                 }
-                if (!file.Commit(err))
+                if (!WriteExportFile(target, png, err))
                     return false;
                 out << report.Text() << Qt::endl;
                 return true;

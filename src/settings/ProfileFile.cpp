@@ -1,19 +1,17 @@
 #include "settings/ProfileFile.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/WholeFileWriter.h"
 #include "text/TextRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 
@@ -254,20 +252,19 @@ QByteArray ProfileFile::ToBytes() const
     return bytes;
 }
 
-bool ProfileFile::SaveToFile(const QString& path) const
+bool ProfileFile::SaveToFile(const QString& path, QString* error) const
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("its folder cannot be made");
         return false;
-    // QSaveFile writes a temporary file in the same folder and renames it over the old
-    // one only once everything is written, so the old file survives a failed write.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    }
+    // Written whole or not at all, so the old file survives a failed write.
     const QByteArray bytes = ToBytes();
-    // Flushed and synced before the rename, so that a crash right after it cannot leave
-    // the new name on a file whose contents never reached the disk.
-    // (An uncommitted QSaveFile removes its temporary file when it goes.)
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        return false;
-    return file.commit();
+    const FileWriteResult written = WriteWholeFile(QFile::encodeName(path).toStdString(),
+                                                   std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                             static_cast<std::size_t>(bytes.size())));
+    if (!written.Ok() && error)
+        *error = QString::fromStdString(written.Reason());
+    return written.Ok();
 }

@@ -51,9 +51,10 @@ public:
     // in UTF-16LE, in the order the sections and keys were first stored.
     QByteArray ToBytes() const;
     // Writes ToBytes() to a new file beside `path` and renames it over `path`, so that a
-    // failed write (a full disk, a crash) leaves the previous file as it was. Creates the
-    // folder when it is missing. False when the file could not be written.
-    bool SaveToFile(const QString& path) const;
+    // failed write (a full disk, a crash) leaves the previous file as it was; a link is
+    // written through, a read-only file refused. Creates the folder when it is missing.
+    // False when the file could not be written, with the reason in `error`.
+    bool SaveToFile(const QString& path, QString* error = nullptr) const;
 
 private:
     struct Entry

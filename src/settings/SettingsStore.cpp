@@ -196,9 +196,9 @@ ProfileFile SettingsProfile(const AppSettings& settings)
     return profile;
 }
 
-bool SaveSettings(const AppSettings& settings, const QString& profilePath)
+bool SaveSettings(const AppSettings& settings, const QString& profilePath, QString* error)
 {
-    return SettingsProfile(settings).SaveToFile(profilePath);
+    return SettingsProfile(settings).SaveToFile(profilePath, error);
 }
 
 QString ProfilePathFor(const QString& programFilePath, const QString& configFolder)

@@ -1,0 +1,40 @@
+#pragma once
+// The one way this program writes a file (an exported label, the profile): whole or not at
+// all. The bytes go into a new temporary file beside the target, every write and the close
+// are checked, the file is synced, and only then is it renamed over the target, so a full
+// disk, an I/O error or a kill at any moment leaves either the old file or the new one,
+// never a part of either, and no error goes unreported.
+//
+// One rule for the targets that are not plain files: a symbolic link is written through,
+// so the file it names gets the new contents and the link stays a link; a target that is
+// read-only (no write permission bit, or not writable for this user) is refused.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+struct FileWriteResult
+{
+    int error = 0;    // the system's error number of the step that failed; 0 on success
+    std::string step; // that step, as a message says it ("the disk is full", ...)
+
+    bool Ok() const { return error == 0; }
+    // The step and the system's text for the error ("the write failed: No space left on
+    // device"), for a message that names the file itself.
+    std::string Reason() const;
+};
+
+// The file a write of `target` changes: the target itself or, when it is a symbolic link,
+// the file at the end of its chain of links.
+std::filesystem::path WriteDestination(const std::filesystem::path& target);
+
+// The temporary files of this program beside `destination` start with this name; one left
+// behind by a kill (at the rename, say) is removed by the next write of the same file once
+// it is older than kStaleTemporarySeconds, so a write running alongside keeps its own.
+std::string TemporaryNamePrefix(const std::filesystem::path& destination);
+inline constexpr int kStaleTemporarySeconds = 60;
+
+// Replaces the contents of `target` (created when absent, with the mode a new file gets;
+// an existing file keeps its mode) by `bytes`.
+FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
