@@ -153,7 +153,9 @@ std::optional<QString> DecodeField(const std::string& bytes)
     return text;
 }
 
-QString Latin1Name(const std::string& bytes)
+// A header name as it can be shown in a report: its text, or its bytes one by one when
+// they are no UTF-8.
+QString ColumnName(const std::string& bytes)
 {
     return DecodeField(bytes).value_or(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
@@ -185,9 +187,9 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
     for (const std::string& name : header.fields) {
         Column column = ColumnOf(name);
         if (column == kIgnored) {
-            table.problems.push_back({header.line, SeriesCsvFault::UnknownColumn, Latin1Name(name)});
+            table.problems.push_back({header.line, SeriesCsvFault::UnknownColumn, ColumnName(name)});
         } else if (seen[column]) {
-            table.problems.push_back({header.line, SeriesCsvFault::RepeatedColumn, Latin1Name(name)});
+            table.problems.push_back({header.line, SeriesCsvFault::RepeatedColumn, ColumnName(name)});
             column = kIgnored;
         } else {
             seen[column] = true;
