@@ -101,6 +101,7 @@ constexpr StringResource kStrings[] = {
      u"すべてのイメージ(*.jpg;*.jpeg;*.tif;*.tiff;*.psd)|*.jpg;*.jpeg;*.tif;*.tiff;*.psd|\nJPEG Files(*.jpg;*.jpeg)|*.jpg;*.jpeg|\nTIFF Files(*.tif;*.tiff)|*.tif;*.tiff|\nPSD Files(*.psd)|*.psd|"},
     {Ids::kOutOfMemory, u"メモリ不足のため処理できませんでした。"},
     {Ids::kCannotOpenFile, u"%1\nこのファイルを開くことができません。"},
+    {Ids::kProfileNotSaved, u"設定を保存できませんでした。\n%1\n%2"},
     {Ids::kHelpMissing,
      u"ヘルプのページが見つかりません。\nプログラムと一緒にインストールされているか確認してください。"},
     {Ids::kHelpCannotOpen, u"%1\nヘルプのページを開くことができません。"},

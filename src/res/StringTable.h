@@ -95,6 +95,7 @@ enum class Ids : int {
     kOpenFilter = 500,
     kOutOfMemory = 501,
     kCannotOpenFile = 520,
+    kProfileNotSaved = 521, // the profile's path, then the reason
     // The help page is not installed, or no browser could show it.
     kHelpMissing = 521,
     kHelpCannotOpen = 522,

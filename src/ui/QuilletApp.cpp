@@ -19,10 +19,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
-#include <QPalette>
 #include <QLockFile>
+#include <QPalette>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QTranslator>
 
 #include <unistd.h>
@@ -352,8 +353,15 @@ void CQuilletApp::WriteSettings()
     if (settingsWritten_)
         return;
     settingsWritten_ = true;
-    if (!profilePath.isEmpty())
-        SaveSettings(settings, profilePath);
+    if (profilePath.isEmpty())
+        return;
+    // A save that fails loses the session's settings: say so, in the window and to a
+    // terminal that started it.
+    QString error;
+    if (!SaveSettings(settings, profilePath, &error)) {
+        QTextStream(stderr) << "quillet: cannot save the settings to " << profilePath << ": " << error << Qt::endl;
+        ShowMessageBox(nullptr, LoadResString(Ids::kProfileNotSaved).arg(profilePath, error), MessageIcon::Warning);
+    }
 }
 
 int CQuilletApp::ExitInstance()

@@ -266,6 +266,33 @@ TEST_F(ShellRunTest, firstRunCentresShowsThePrinterNoticeOnceAndSavesAtExit)
     again.ExitInstance();
 }
 
+TEST_F(ShellRunTest, aProfileThatCannotBeSavedIsReportedAtExitAndKept)
+{
+    {
+        CQuilletApp app;
+        ASSERT_TRUE(app.InitInstance(Options()));
+        app.ExitInstance();
+    }
+    ASSERT_TRUE(QFile::setPermissions(profile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    boxes.clear();
+
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options()));
+    app.settings.photographerName = QStringLiteral("lost");
+    app.ExitInstance();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.front().text.startsWith(LoadResString(Ids::kProfileNotSaved).section(u'\n', 0, 0)));
+    EXPECT_TRUE(boxes.front().text.contains(profile));
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("read-only")));
+    EXPECT_EQ(boxes.front().icon, MessageIcon::Warning);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 TEST_F(ShellRunTest, aSecondStartWakesTheFirstAndWritesNothing)
 {
     SingleInstanceGuard running(key);
