@@ -174,9 +174,9 @@ HRESULT ReadRowByRow(TIFF* tif, BandReader& reader, std::uint32_t width, std::ui
     for (std::uint32_t start = 0; start < length; start += bandRows) {
         const std::uint32_t rows = std::min(bandRows, length - start);
         for (std::uint32_t i = 0; i < rows; ++i) {
-            if (damaged)
-                std::memset(samples.data(), 0, samples.size());
-            else
+            // Zeroed first: a codec that fails inside a row leaves the rest of it as it was.
+            std::memset(samples.data(), 0, samples.size());
+            if (!damaged)
                 damaged = TIFFReadScanline(tif, samples.data(), start + i, 0) < 0;
             reader.ConvertRow(start + i, samples.data(), words + std::size_t{width} * i);
         }

@@ -252,6 +252,52 @@ TEST(DecodeTiffPixels, truncatedFilesNeverCrash)
     }
 }
 
+TEST(DecodeTiffRows, aDamagedStripReadRowByRowGivesWhatTheWholeStripGives)
+{
+    // One compressed strip (read row by row) with garbage written over its data at places
+    // along it: the verdict and the pixels are those of the library's read of the whole
+    // strip, whose rows after the damage convert from zero samples.
+    TiffLayout layout;
+    layout.width = 64;
+    layout.height = 48;
+    for (std::uint32_t i = 0; i < layout.width * layout.height; ++i)
+        layout.samples.insert(layout.samples.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i / 5),
+                                                     static_cast<std::uint8_t>(i % 251)});
+    const TempFolder folder;
+    for (const std::uint16_t compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE}) {
+        layout.compression = compression;
+        const auto good = folder / "good.tif";
+        WriteTiff(good, layout);
+        const Bytes bytes = ReadAll(good);
+        // The strip follows the 8-byte header; the directory is written after it.
+        std::uint32_t directory;
+        std::memcpy(&directory, bytes.data() + 4, 4);
+        ASSERT_GT(directory, 64u);
+        int differing = 0;
+        for (std::uint32_t at = 12; at + 8 < directory; at += (directory - 20) / 17) {
+            Bytes damaged = bytes;
+            for (std::uint32_t i = 0; i < 6; ++i)
+                damaged[at + i] = static_cast<std::uint8_t>(0xA5 ^ (i * 29));
+            const auto path = folder / ("damaged-" + std::to_string(compression) + "-" + std::to_string(at) + ".tif");
+            WriteFile(path, damaged);
+            DecodedPixels expected;
+            DecodedPixels actual;
+            const HRESULT whole = reference::DecodeTiffFullSize(path, expected);
+            const HRESULT rows = DecodeTiffPixels(path, actual);
+            ASSERT_EQ(SUCCEEDED(rows), SUCCEEDED(whole)) << path;
+            if (SUCCEEDED(whole)) {
+                ASSERT_EQ(actual.pixels.size(), expected.pixels.size()) << path;
+                EXPECT_EQ(std::memcmp(actual.pixels.data(), expected.pixels.data(), expected.pixels.size()), 0) << path;
+                DecodedPixels intact;
+                ASSERT_EQ(reference::DecodeTiffFullSize(good, intact), S_OK);
+                differing += std::memcmp(intact.pixels.data(), expected.pixels.data(), expected.pixels.size()) != 0;
+            }
+        }
+        // The damage must show for the comparison to mean anything.
+        EXPECT_GT(differing, 0) << compression;
+    }
+}
+
 TEST(DecodeTiffPixels, aRasterBeyondThirtyTwoBitsIsOutOfMemory)
 {
     // 40000 × 40000 × 4 bytes does not fit in 32 bits: refused before any pixel is read.
