@@ -4,6 +4,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/PrintCommand.h"
 #include "loader/PhotoLoader.h"
+#include "platform/PathBytes.h"
 #include "platform/RegularFile.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
@@ -299,7 +300,7 @@ int RunCommandLine(int argc, char** argv)
     // "-display", "-geometry" on X11) out of the arguments they are given.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QFile::decodeName(argv[i]));
+        arguments.append(PathFromBytes(argv[i]));
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     const QString mode = arguments.value(0);

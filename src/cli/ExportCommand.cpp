@@ -142,8 +142,8 @@ private:
 JsonObjectText LabelReport(const QString& output, const SeriesLabel& label)
 {
     JsonObjectText report;
-    report.Add(QStringLiteral("output"), output)
-        .Add(QStringLiteral("photo"), label.photoPath)
+    report.Add(QStringLiteral("output"), PathForDisplay(output))
+        .Add(QStringLiteral("photo"), PathForDisplay(label.photoPath))
         .Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(label.thumbnail.thumbnailWidth))
         .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(label.thumbnail.thumbnailHeight))
         .Add(QStringLiteral("orientation"),

@@ -4,6 +4,7 @@
 #include "cli/JsonText.h"
 #include "loader/PhotoBatchLoader.h"
 #include "metadata/PhotoMetadataReader.h"
+#include "platform/PathBytes.h"
 #include "platform/ScreenDpi.h"
 #include "res/StringTable.h"
 #include "settings/AppSettings.h"
@@ -94,7 +95,7 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         }
 
         JsonObjectText json;
-        json.Add(QStringLiteral("path"), path)
+        json.Add(QStringLiteral("path"), PathForDisplay(path))
             .Add(QStringLiteral("metadataResult"), static_cast<std::int64_t>(outcome.metadataResult))
             .Add(QStringLiteral("metadataResultName"), QString::fromLatin1(MetadataResultName(outcome.metadataResult)));
         if (outcome.imageResult) {

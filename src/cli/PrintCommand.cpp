@@ -6,6 +6,7 @@
 #include "draw/LabelPrinting.h"
 #include "draw/PrinterPage.h"
 #include "platform/ExitStatus.h"
+#include "platform/PathBytes.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -103,7 +104,7 @@ int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         JsonObjectText report;
         report.Add(QStringLiteral("printer"), queue.printerName())
             .Add(QStringLiteral("jobId"), static_cast<std::int64_t>(printed.jobId))
-            .Add(QStringLiteral("photo"), page.photo)
+            .Add(QStringLiteral("photo"), PathForDisplay(page.photo))
             .Add(QStringLiteral("page"), ++number)
             .Add(QStringLiteral("copies"), static_cast<std::int64_t>(copies))
             .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(page.labelLength));

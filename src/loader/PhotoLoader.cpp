@@ -3,14 +3,6 @@
 #include "image/PhotoImageLoader.h"
 #include "metadata/PhotoMetadataReader.h"
 
-#include <QFile>
-
-std::filesystem::path ToFileSystemPath(const QString& path)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    return std::filesystem::path(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
-}
-
 PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous)
 {
     PhotoLoadOutcome outcome;

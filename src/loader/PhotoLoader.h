@@ -4,6 +4,7 @@
 // command line, the tests and the window's worker thread share it.
 
 #include "image/PhotoThumbnail.h"
+#include "platform/PathBytes.h"
 #include "platform/WinResult.h"
 #include "shootinginfo/ShootingInfo.h"
 
@@ -36,6 +37,3 @@ PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const Phot
 // How the window treats a load result.
 enum class LoadVerdict { Refresh, OutOfMemoryThenRefresh, Unusable };
 LoadVerdict JudgeLoadResult(int loadResult);
-
-// A QString path as the file system's bytes.
-std::filesystem::path ToFileSystemPath(const QString& path);

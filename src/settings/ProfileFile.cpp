@@ -1,6 +1,7 @@
 #include "settings/ProfileFile.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/PathBytes.h"
 #include "platform/WholeFileWriter.h"
 #include "text/TextRules.h"
 
@@ -261,7 +262,7 @@ bool ProfileFile::SaveToFile(const QString& path, QString* error) const
     }
     // Written whole or not at all, so the old file survives a failed write.
     const QByteArray bytes = ToBytes();
-    const FileWriteResult written = WriteWholeFile(QFile::encodeName(path).toStdString(),
+    const FileWriteResult written = WriteWholeFile(ToFileSystemPath(path),
                                                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                              static_cast<std::size_t>(bytes.size())));
     if (!written.Ok() && error)

@@ -2,6 +2,7 @@
 
 #include "draw/DarkPalette.h"
 #include "platform/ExitStatus.h"
+#include "platform/PathBytes.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 #include "ui/AboutDlg.h"
@@ -112,7 +113,7 @@ bool SingleInstanceGuard::Claim(const QString& photoPath)
         if (socket.waitForConnected(kActivateWaitMs)) {
             QByteArray knock = kActivateMessage;
             if (!photoPath.isEmpty())
-                knock = kOpenMessage + QFile::encodeName(photoPath).toBase64();
+                knock = kOpenMessage + PathToBytes(photoPath).toBase64();
             socket.write(knock + '\n');
             socket.waitForBytesWritten(kActivateWaitMs);
             socket.disconnectFromServer();
@@ -158,7 +159,7 @@ void SingleInstanceGuard::OnNewConnection()
             socket->disconnectFromServer();
             QString photoPath;
             if (line.startsWith(kOpenMessage))
-                photoPath = QFile::decodeName(QByteArray::fromBase64(line.mid(qsizetype(sizeof kOpenMessage) - 1)));
+                photoPath = PathFromBytes(QByteArray::fromBase64(line.mid(qsizetype(sizeof kOpenMessage) - 1)));
             emit activationRequested(photoPath);
         };
         connect(socket, &QLocalSocket::readyRead, this, answer);

@@ -1,0 +1,76 @@
+// A photo whose file name is not UTF-8 (written under Latin-1), named on the command line:
+// the program opens it by the very bytes it was given and writes an export under such a
+// name too; the JSON shows the name decoded, with U+FFFD for the byte that is not UTF-8.
+
+#include "support/SmallDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = QUILLET_PROGRAM;
+const std::string kSamplePhoto = QUILLET_BINARY_DIR "/sample/sample.jpg";
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Latin1Name : ::testing::Test
+{
+    fs::path folder;
+    fs::path photo;
+
+    Latin1Name()
+    {
+        char name[] = "/tmp/quillet_latin1_XXXXXX";
+        folder = ::mkdtemp(name);
+        photo = folder / "caf\xE9.jpg";
+        fs::copy_file(kSamplePhoto, photo);
+    }
+    ~Latin1Name() override { fs::remove_all(folder); }
+
+    // The program's exit status; its standard output in `out`.
+    int Run(std::vector<std::string> arguments, std::string& out) const
+    {
+        arguments.push_back("--settings");
+        arguments.push_back((folder / "no-such-profile.ini").string());
+        const fs::path outPath = folder / "stdout.txt";
+        const int status = RunProgramAsProcess(kProgram, arguments, [&] {
+            const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, STDOUT_FILENO);
+        });
+        out = Contents(outPath);
+        fs::remove(outPath);
+        return status;
+    }
+};
+
+TEST_F(Latin1Name, infoOpensThePhotoByItsBytes)
+{
+    std::string out;
+    ASSERT_EQ(Run({"--info", photo.string()}, out), 0) << out;
+    EXPECT_NE(out.find("\"metadataResult\": 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("caf\xEF\xBF\xBD.jpg"), std::string::npos) << "shown with U+FFFD: " << out;
+}
+
+TEST_F(Latin1Name, exportWritesUnderANameOfTheSameKind)
+{
+    std::string out;
+    const fs::path output = folder / "\xE9tiquette.png";
+    ASSERT_EQ(Run({"--export", output.string(), photo.string()}, out), 0) << out;
+    EXPECT_EQ(Contents(output).substr(1, 3), "PNG");
+}
+
+} // namespace
