@@ -2,6 +2,7 @@
 
 #include "draw/DarkPalette.h"
 #include "res/StringTable.h"
+#include "ui/DialogFrame.h"
 #include "ui/DialogUnits.h"
 
 #include <QApplication>
@@ -33,9 +34,7 @@ QIcon ProgramIcon()
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Mirolo Quilletのバージョン情報"));
-    // A fixed modal frame: title bar and close box, nothing to resize or minimise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogFrameFlags);
     QFont dialogFont(kDialogFace.toString());
     dialogFont.setPointSize(9);
     setFont(dialogFont);

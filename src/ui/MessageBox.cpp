@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "ui/DialogFrame.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -37,9 +39,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
     if (Responder())
         return Responder()(text, icon, buttons);
     QMessageBox box(ToQtIcon(icon), QCoreApplication::applicationName(), DisplayText(text), buttons, parent);
-    // A message is answered, not minimised or enlarged.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
+    box.setWindowFlags(kDialogFrameFlags);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/WinResult.h"
 #include "res/StringTable.h"
 #include "ui/ColorControls.h"
+#include "ui/DialogFrame.h"
 #include "ui/DialogUnits.h"
 
 #include <QComboBox>
@@ -110,7 +111,8 @@ QLabel* MakeCaption(QWidget* parent, const QString& text, const QFont* font)
 
 } // namespace
 
-CPreference::CPreference(AppSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+CPreference::CPreference(AppSettings& settings, QWidget* parent)
+    : QDialog(parent, kDialogFrameFlags), settings_(settings)
 {
     setWindowTitle(QStringLiteral("環境設定"));
     QFont dialogFont(kDialogFace.toString());

@@ -57,8 +57,9 @@ public:
     {
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (openbox.isEmpty() || xdotool.isEmpty()) {
-            skipReason = QStringLiteral("openbox or xdotool is not installed");
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (openbox.isEmpty() || xdotool.isEmpty() || xprop.isEmpty()) {
+            skipReason = QStringLiteral("openbox, xdotool or xprop is not installed");
             return;
         }
         server_ = std::make_unique<VirtualXServer>();
@@ -119,14 +120,66 @@ void Xdotool(const QStringList& arguments)
     DesktopEnvironment::Run(QStringLiteral("xdotool"), arguments);
 }
 
-// The visible top-level windows of a process with the program's title, newest last.
-QStringList WindowsOf(const QProcess& process)
+// The visible top-level windows of a process whose title matches `title`, newest last.
+QStringList WindowsOf(const QProcess& process, const QString& title = QStringLiteral("^Mirolo Quillet$"))
 {
     const std::optional<QString> found = DesktopEnvironment::Run(
         QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-         QString::number(process.processId()), QStringLiteral("--name"), QStringLiteral("^Mirolo Quillet$")});
+         QString::number(process.processId()), QStringLiteral("--name"), title});
     return found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+// What a window asks of the window manager and what the manager grants it, read from the
+// window's properties as the manager reads them.
+struct FrameHints
+{
+    bool read = false;
+    bool functionsListed = false; // the hints list the functions instead of allowing all
+    unsigned functions = 0;
+    unsigned decorations = 0;
+    QStringList allowed; // the manager's allowed actions
+};
+
+// Motif window-manager hints: the flags that say which fields count, and the bits of the
+// two fields.
+constexpr unsigned kHintsFunctions = 1u << 0;
+constexpr unsigned kHintsDecorations = 1u << 1;
+constexpr unsigned kFunctionAll = 1u << 0;
+constexpr unsigned kFunctionMinimise = 1u << 3;
+constexpr unsigned kFunctionMaximise = 1u << 4;
+constexpr unsigned kDecorationAll = 1u << 0;
+constexpr unsigned kDecorationMinimise = 1u << 5;
+constexpr unsigned kDecorationMaximise = 1u << 6;
+
+FrameHints ReadFrameHints(const QString& window)
+{
+    FrameHints hints;
+    const std::optional<QString> motif = DesktopEnvironment::Run(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS")});
+    const std::optional<QString> allowed = DesktopEnvironment::Run(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    if (!motif || !allowed || !motif->contains(u'=') || !allowed->contains(u'='))
+        return hints;
+    // "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x26, 0x1e, 0x0, 0x0"
+    const QStringList fields = motif->section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (fields.size() < 3)
+        return hints;
+    bool ok[3] = {};
+    const unsigned flags = fields[0].trimmed().toUInt(&ok[0], 16);
+    const unsigned functions = fields[1].trimmed().toUInt(&ok[1], 16);
+    const unsigned decorations = fields[2].trimmed().toUInt(&ok[2], 16);
+    if (!ok[0] || !ok[1] || !ok[2])
+        return hints;
+    hints.read = true;
+    hints.functionsListed = (flags & kHintsFunctions) != 0 && (functions & kFunctionAll) == 0;
+    hints.functions = functions;
+    hints.decorations = (flags & kHintsDecorations) != 0 && (decorations & kDecorationAll) == 0
+                            ? decorations
+                            : kDecorationMinimise | kDecorationMaximise;
+    for (const QString& action : allowed->section(u'=', 1).split(u',', Qt::SkipEmptyParts))
+        hints.allowed.append(action.trimmed());
+    return hints;
 }
 
 QImage Screenshot()
@@ -406,6 +459,86 @@ TEST_F(RealWindowTest, openWithWhileItRunsLoadsThePhotoInTheRunningWindow)
 
     CloseWithTheMenu(window);
     ASSERT_TRUE(WaitForExit(running, exitCode));
+    EXPECT_EQ(exitCode, 0);
+}
+
+// Checks what a window asks for and is granted: no maximise and no resizing, and a
+// minimise only where `minimise` says so. Under this window manager a dialog is always
+// granted a minimise (it lets no hint take that button away), so only the hint is
+// checked there; its maximise button stays as a disabled placeholder beside the
+// minimise, which the allowed actions show.
+void ExpectFrameOffers(const QString& what, const FrameHints& hints, bool minimise)
+{
+    SCOPED_TRACE(what.toStdString());
+    ASSERT_TRUE(hints.read) << "the window's hints could not be read";
+    EXPECT_TRUE(hints.functionsListed) << "the hints allow every function";
+    EXPECT_EQ((hints.functions & kFunctionMinimise) != 0, minimise);
+    EXPECT_EQ((hints.decorations & kDecorationMinimise) != 0, minimise);
+    EXPECT_EQ(hints.functions & kFunctionMaximise, 0u);
+    EXPECT_EQ(hints.decorations & kDecorationMaximise, 0u);
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(hints.allowed.contains(QLatin1String(action))) << action << " is granted";
+    if (minimise) {
+        EXPECT_TRUE(hints.allowed.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")));
+    }
+}
+
+// Saves a screenshot into the folder QUILLET_SCREENSHOT_DIR names, for a person to look at.
+void KeepScreenshot(const QString& name)
+{
+    if (qEnvironmentVariableIsSet("QUILLET_SCREENSHOT_DIR"))
+        Screenshot().save(qEnvironmentVariable("QUILLET_SCREENSHOT_DIR") + u'/' + name);
+}
+
+TEST_F(RealWindowTest, theFrameAndTheDialogsOfferNoMaximiseAndTheDialogsNoMinimise)
+{
+    QProcess& program = Start();
+    // First run: the frame and the printer notice, a message box.
+    ASSERT_FALSE(WaitForWindows(program, 2).isEmpty());
+    const QStringList windows = WindowsOf(program);
+    ASSERT_EQ(windows.size(), 2);
+    const QString frame = windows.front();
+    ExpectFrameOffers(QStringLiteral("message box"), ReadFrameHints(windows.back()), false);
+    ExpectFrameOffers(QStringLiteral("main window"), ReadFrameHints(frame), true);
+    KeepScreenshot(QStringLiteral("frame-message-box.png"));
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program).size() == 1; })) << "Enter closes the notice";
+
+    struct Dialog
+    {
+        const char* what;
+        QString menu;
+        QString item;
+        QString title;
+        QString screenshot;
+    };
+    const Dialog dialogs[] = {
+        {"preferences", QStringLiteral("alt+p"), QStringLiteral("e"), QStringLiteral("^環境設定$"),
+         QStringLiteral("frame-preferences.png")},
+        {"About box", QStringLiteral("alt+h"), QStringLiteral("a"), QStringLiteral("のバージョン情報$"),
+         QStringLiteral("frame-about.png")},
+    };
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.what);
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), dialog.menu});
+        QThread::msleep(300);
+        Xdotool({QStringLiteral("key"), dialog.item});
+        QStringList shown;
+        ASSERT_TRUE(WaitUntil([&] {
+            shown = WindowsOf(program, dialog.title);
+            return !shown.isEmpty();
+        })) << "the dialog opens from its menu";
+        QThread::msleep(300); // drawn before the screenshot
+        ExpectFrameOffers(QString::fromLatin1(dialog.what), ReadFrameHints(shown.front()), false);
+        KeepScreenshot(dialog.screenshot);
+        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        EXPECT_TRUE(WaitUntil([&] { return WindowsOf(program, dialog.title).isEmpty(); })) << "Esc closes it";
+    }
+
+    CloseWithTheMenu(frame);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(program, exitCode));
     EXPECT_EQ(exitCode, 0);
 }
 
