@@ -3,6 +3,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PrintCommand.h"
+#include "image/PhotoLimits.h"
 #include "loader/PhotoLoader.h"
 #include "platform/PathBytes.h"
 #include "platform/RegularFile.h"
@@ -192,21 +193,24 @@ AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStre
     return settings;
 }
 
-QString UnusablePhotoReason(const QString& path, bool* fileError)
+QString UnusablePhotoReason(const QString& path, bool* fileError, int loadResult)
 {
     const int error = RegularFileError(ToFileSystemPath(path));
     if (fileError)
         *fileError = error != 0;
     if (error != 0)
         return FileErrorText(error);
+    if (loadResult == LoadResult::kPhotoTooLarge)
+        return QStringLiteral("the photo has more pixels than any camera takes (at most %1 million)")
+            .arg(kMaxPhotoPixels / 1'000'000);
     // The message's first line; the rest explains the window's open dialog.
-    return LoadResString(Ids::kUnusableFile).replace(u'\r', u'\n').split(u'\n').first();
+    return LoadResString(UnusablePhotoMessage(loadResult)).replace(u'\r', u'\n').split(u'\n').first();
 }
 
-QString ReportUnusablePhoto(const QString& path, QTextStream& err)
+QString ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult)
 {
     bool fileError = false;
-    const QString reason = UnusablePhotoReason(path, &fileError);
+    const QString reason = UnusablePhotoReason(path, &fileError, loadResult);
     err << "quillet: " << path << ": " << reason << Qt::endl;
     return fileError ? reason : QString();
 }

@@ -45,10 +45,10 @@ QString FileErrorText(int errorNumber);
 // Why a photo could not be used, in a few words: what stopped its file from being opened,
 // or else the first line of the program's message for a file it cannot read as a photo.
 // `fileError`, when given, tells which of the two it is.
-QString UnusablePhotoReason(const QString& path, bool* fileError = nullptr);
+QString UnusablePhotoReason(const QString& path, bool* fileError = nullptr, int loadResult = 0);
 // Says on err, with the path, why a photo could not be used. Returns the file error's
 // text, or the empty text when the file itself could be opened.
-QString ReportUnusablePhoto(const QString& path, QTextStream& err);
+QString ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult = 0);
 
 // Runs the mode that argv asks for and returns the process's exit status.
 int RunCommandLine(int argc, char** argv);

@@ -88,7 +88,7 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         // of both streams sees it next to its photo's line.
         QString fileError;
         if (verdict == LoadVerdict::Unusable) {
-            fileError = ReportUnusablePhoto(path, err);
+            fileError = ReportUnusablePhoto(path, err, outcome.loadResult);
             status = kExitUnusable;
         } else if (verdict == LoadVerdict::OutOfMemoryThenRefresh) {
             err << "quillet: " << path << ": " << LoadResString(Ids::kOutOfMemory) << Qt::endl;

@@ -116,7 +116,7 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
                           err << "quillet: ";
                           if (reject.line > 0)
                               err << job.source.tablePath << ':' << reject.line << ": ";
-                          err << reject.photoPath << ": " << UnusablePhotoReason(reject.photoPath) << Qt::endl;
+                          err << reject.photoPath << ": " << UnusablePhotoReason(reject.photoPath, nullptr, reject.loadResult) << Qt::endl;
                           ++result.leftOut;
                           return true;
                       }});

@@ -2,6 +2,7 @@
 
 #include "image/JpegDcScan.h"
 #include "image/MemoryGuard.h"
+#include "image/PhotoLimits.h"
 
 #include <algorithm>
 #include <climits>
@@ -74,8 +75,13 @@ void WatchJpegScans(j_common_ptr cinfo)
 {
     if (!cinfo->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+    const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompressor->input_scan_number > kMaxJpegScans)
         Abandon(cinfo, E_FAIL, "Too many scans in the JPEG stream.");
+    // Each scan is a pass over the whole photo: many scans of a large one cost minutes.
+    if (std::uint64_t(decompressor->input_scan_number) * decompressor->image_width * decompressor->image_height >
+        kMaxJpegScanPixels)
+        Abandon(cinfo, E_PHOTO_TOO_LARGE, "The JPEG stream has too many scans for its size.");
 }
 
 // True once every component has its DC coefficient from some scan: at one eighth of the
@@ -134,6 +140,11 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
         jpeg_mem_src(&cinfo, source.data, static_cast<unsigned long>(source.size));
 
     jpeg_read_header(&cinfo, TRUE);
+    switch (CheckPhotoSize(cinfo.image_width, cinfo.image_height)) {
+    case E_PHOTO_TOO_WIDE: Abandon(common, E_PHOTO_TOO_WIDE, "The photo is wider than any label.");
+    case E_PHOTO_TOO_LARGE: Abandon(common, E_PHOTO_TOO_LARGE, "The photo has more pixels than any camera takes.");
+    default: break;
+    }
 
     // The library writes our layout itself where it converts the colours; CMYK comes out
     // as it is stored and is turned into red, green and blue here.

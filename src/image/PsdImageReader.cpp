@@ -1,6 +1,7 @@
 #include "image/PsdImageReader.h"
 
 #include "image/MemoryGuard.h"
+#include "image/PhotoLimits.h"
 #include "platform/ByteOrder.h"
 #include "platform/CheckedArithmetic.h"
 
@@ -300,6 +301,8 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
         return E_FAIL;
     if (compression != 0 && compression != 1)
         return E_FAIL;
+    if (const HRESULT hr = CheckPhotoSize(width, height); FAILED(hr))
+        return hr;
     const std::uint64_t rowBytes = BytesPerRow(depth, width);
     const auto size = CheckedProduct(rowBytes, height);
     if (!size)
@@ -310,6 +313,12 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
     std::vector<std::uint64_t> starts(used, 0);
     std::vector<std::uint64_t> lengths(used, channelSize);
     const std::uint64_t dataStart = source_.Position();
+    // A file cut short in its last plane shows the rest of that plane black, as a cut file
+    // does. One that lacks the planes before it holds a header, not a photo: decoding it
+    // would invent every pixel at the cost of a whole photo.
+    const auto planesBeforeLast = CheckedProduct(channelSize, used - 1);
+    if (compression == 0 && (!planesBeforeLast || *planesBeforeLast > source_.Remaining()))
+        return E_FAIL;
     if (compression == 0) {
         // The planes follow one another; a short file leaves the rest of them black.
         for (std::size_t k = 0; k < used; ++k) {

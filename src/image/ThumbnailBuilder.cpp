@@ -1,6 +1,7 @@
 #include "image/ThumbnailBuilder.h"
 
 #include "image/MemoryGuard.h"
+#include "image/PhotoLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -174,6 +175,9 @@ HRESULT ThumbnailSink::Begin(std::uint32_t photoWidth, std::uint32_t photoHeight
 {
     if (photoWidth == 0 || photoHeight == 0 || rowWidth == 0 || rowCount == 0)
         return E_FAIL;
+    // Every decoder judges the sizes as soon as it reads them; this holds for any that does not.
+    if (const HRESULT hr = CheckPhotoSize(photoWidth, photoHeight); FAILED(hr))
+        return hr;
     const ThumbnailSize size = ComputeThumbnailSize(photoWidth, photoHeight, pixelsPerInch_);
     if (size.height <= 0)
         return E_FAIL;

@@ -1,6 +1,7 @@
 #include "image/TiffDecoder.h"
 
 #include "image/MemoryGuard.h"
+#include "image/PhotoLimits.h"
 #include "platform/CheckedArithmetic.h"
 #include "platform/RegularFile.h"
 
@@ -200,6 +201,8 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
         return E_FAIL;
     if (width == 0 || length == 0)
         return E_FAIL;
+    if (const HRESULT hr = CheckPhotoSize(width, length); FAILED(hr))
+        return hr;
     // The library addresses a raster with 32-bit sizes; an image beyond that is refused
     // as the whole-image read refused it.
     const auto bytes = CheckedProduct(width, length, 4);

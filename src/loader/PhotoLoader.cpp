@@ -22,10 +22,19 @@ PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const Phot
         outcome.shootingInfoFilled = true;
         if (FAILED(hr))
             outcome.loadResult = LoadResult::kOutOfMemory;
+    } else if (hr == E_PHOTO_TOO_WIDE) {
+        outcome.loadResult = LoadResult::kPhotoTooWide;
+    } else if (hr == E_PHOTO_TOO_LARGE) {
+        outcome.loadResult = LoadResult::kPhotoTooLarge;
     } else {
         outcome.loadResult = MetadataResult::kReadFailed;
     }
     return outcome;
+}
+
+Ids UnusablePhotoMessage(int loadResult)
+{
+    return loadResult == LoadResult::kPhotoTooWide ? Ids::kPhotoTooWide : Ids::kUnusableFile;
 }
 
 LoadVerdict JudgeLoadResult(int loadResult)

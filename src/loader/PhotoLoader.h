@@ -6,6 +6,7 @@
 #include "image/PhotoThumbnail.h"
 #include "platform/PathBytes.h"
 #include "platform/WinResult.h"
+#include "res/StringTable.h"
 #include "shootinginfo/ShootingInfo.h"
 
 #include <QString>
@@ -15,7 +16,9 @@
 
 // The outcome codes of a load, beside the metadata reader's own codes.
 namespace LoadResult {
-inline constexpr int kOutOfMemory = -30; // the image did not fit; the shooting data was read
+inline constexpr int kOutOfMemory = -30;   // the image did not fit; the shooting data was read
+inline constexpr int kPhotoTooWide = -31;  // refused: its label would be longer than any tape
+inline constexpr int kPhotoTooLarge = -32; // refused: more pixels, or scans, than any camera's
 } // namespace LoadResult
 
 struct PhotoLoadOutcome
@@ -37,3 +40,5 @@ PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const Phot
 // How the window treats a load result.
 enum class LoadVerdict { Refresh, OutOfMemoryThenRefresh, Unusable };
 LoadVerdict JudgeLoadResult(int loadResult);
+// The message that tells why a photo with this result cannot be used.
+Ids UnusablePhotoMessage(int loadResult);

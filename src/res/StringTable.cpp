@@ -100,6 +100,7 @@ constexpr StringResource kStrings[] = {
     {Ids::kOpenFilter,
      u"すべてのイメージ(*.jpg;*.jpeg;*.tif;*.tiff;*.psd)|*.jpg;*.jpeg;*.tif;*.tiff;*.psd|\nJPEG Files(*.jpg;*.jpeg)|*.jpg;*.jpeg|\nTIFF Files(*.tif;*.tiff)|*.tif;*.tiff|\nPSD Files(*.psd)|*.psd|"},
     {Ids::kOutOfMemory, u"メモリ不足のため処理できませんでした。"},
+    {Ids::kPhotoTooWide, u"この写真は横に長すぎるため、ラベルにできません。\nラベルの長さは1 mまでです。"},
     {Ids::kCannotOpenFile, u"%1\nこのファイルを開くことができません。"},
     {Ids::kProfileNotSaved, u"設定を保存できませんでした。\n%1\n%2"},
     {Ids::kHelpMissing,

@@ -94,6 +94,7 @@ enum class Ids : int {
     // The open dialog's filter; messages of a load.
     kOpenFilter = 500,
     kOutOfMemory = 501,
+    kPhotoTooWide = 502,
     kCannotOpenFile = 520,
     kProfileNotSaved = 521, // the profile's path, then the reason
     // The help page is not installed, or no browser could show it.

@@ -669,7 +669,7 @@ void CQuilletView::OnPhotoLoaded(const PhotoLoadOutcome& outcome)
     const int code = outcome.loadResult;
     const LoadVerdict verdict = JudgeLoadResult(code);
     if (verdict == LoadVerdict::Unusable) {
-        ShowMessageBox(this, LoadResString(Ids::kUnusableFile), MessageIcon::Warning);
+        ShowMessageBox(this, LoadResString(UnusablePhotoMessage(code)), MessageIcon::Warning);
     } else {
         // The new photo is exchanged whole, here on the window's thread.
         if (outcome.shootingInfoFilled)

@@ -159,7 +159,7 @@ TEST(DecodeJpegRows, hostileHeadersEndQuickly)
         bytes.resize(std::min<std::size_t>(bytes.size(), 1024));
         DecodedPixels pixels;
         const HRESULT hr = Decode(bytes, pixels);
-        EXPECT_TRUE(hr == E_FAIL || hr == E_OUTOFMEMORY) << progressive << " " << hr;
+        EXPECT_EQ(hr, E_PHOTO_TOO_LARGE) << progressive;
     }
 
     // A progressive stream whose first scan is repeated thousands of times.

@@ -213,14 +213,19 @@ TEST(ReadPsdImage, hugeClaimsAreRefusedBeforeAllocating)
     layout.width = 0xFFFFFFFFu;
     layout.height = 0xFFFFFFFFu;
     DecodedPixels pixels;
-    EXPECT_EQ(Decode(WritePsd(layout), pixels), E_OUTOFMEMORY);
+    EXPECT_EQ(Decode(WritePsd(layout), pixels), E_PHOTO_TOO_LARGE);
     layout = Uniform(3, 8, {0, 0, 0});
     layout.compression = 1;
     layout.packed = {{0xFD, 9}, {0xFD, 9}, {0xFD, 9}};
     Bytes file = WritePsd(layout);
-    for (std::size_t at : {14, 18}) { // height and width: 30000
+    for (std::size_t at : {14, 18}) { // height and width: 30000, more pixels than any camera's
         file[at + 2] = 0x75;
         file[at + 3] = 0x30;
+    }
+    EXPECT_EQ(Decode(file, pixels), E_PHOTO_TOO_LARGE);
+    for (std::size_t at : {14, 18}) { // 15000: a size cameras reach
+        file[at + 2] = 0x3A;
+        file[at + 3] = 0x98;
     }
     // The row-length table alone is now longer than the file.
     EXPECT_EQ(Decode(file, pixels), E_FAIL);

@@ -137,10 +137,14 @@ TEST(BuildPhotoThumbnail, refusalsLeaveThePreviousThumbnailOrReportMemory)
         EXPECT_EQ(thumbnail.bits, previous.bits) << c.name;
     }
 
-    // A panorama whose thumbnail would not fit: the system's answer for a bitmap it cannot make.
-    const DecodedPixels wide = Solid(20000, 1, 0, 0, 0);
-    const MemoryCap cap(1 << 20);
+    // A panorama wider than any label is refused before its thumbnail is asked for.
     PhotoThumbnail thumbnail = previous;
+    EXPECT_EQ(BuildPhotoThumbnail(Solid(20000, 1, 0, 0, 0), 96, thumbnail), E_PHOTO_TOO_WIDE);
+    EXPECT_EQ(thumbnail.bits, previous.bits);
+    // One that a label holds but whose thumbnail would not fit: the system's answer for a
+    // bitmap it cannot make.
+    const DecodedPixels wide = Solid(6000, 100, 0, 0, 0);
+    const MemoryCap cap(1 << 20);
     EXPECT_EQ(BuildPhotoThumbnail(wide, 96, thumbnail), HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(static_cast<std::uint32_t>(HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY)), 0x80070008u);
 }

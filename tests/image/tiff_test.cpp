@@ -298,9 +298,9 @@ TEST(DecodeTiffRows, aDamagedStripReadRowByRowGivesWhatTheWholeStripGives)
     }
 }
 
-TEST(DecodeTiffPixels, aRasterBeyondThirtyTwoBitsIsOutOfMemory)
+TEST(DecodeTiffPixels, aRasterBeyondAnyCameraIsRefusedBeforeAnyPixelIsRead)
 {
-    // 40000 × 40000 × 4 bytes does not fit in 32 bits: refused before any pixel is read.
+    // 40000 × 40000 pixels, 1.6 gigapixels: refused from the header.
     const TempFolder folder;
     TiffLayout layout = Rgb8(0, 0, 0);
     WriteTiff(folder / "small.tif", layout);
@@ -321,7 +321,7 @@ TEST(DecodeTiffPixels, aRasterBeyondThirtyTwoBitsIsOutOfMemory)
         }
     }
     DecodedPixels pixels;
-    EXPECT_EQ(DecodeTiffPixelsFromMemory(bytes.data(), bytes.size(), pixels), E_OUTOFMEMORY);
+    EXPECT_EQ(DecodeTiffPixelsFromMemory(bytes.data(), bytes.size(), pixels), E_PHOTO_TOO_LARGE);
 }
 
 } // namespace

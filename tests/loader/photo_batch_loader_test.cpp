@@ -26,7 +26,7 @@ struct Photos
     {
         for (int i = 0; i < count; ++i) {
             const std::string name = "p" + std::to_string(i) + ".jpg";
-            const int width = i % 5 == 3 ? 0 : (i == 0 ? 1600 : 8 * (1 + i % 7));
+            const int width = i % 5 == 3 ? 0 : (i == 0 ? 1024 : 8 * (1 + i % 7));
             if (width == 0)
                 WriteFile(folder / name, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});
             else
