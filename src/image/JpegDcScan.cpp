@@ -847,6 +847,11 @@ JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, 
     }
     std::uint32_t y = 0;
     for (std::uint32_t mcuRow = 0; mcuRow < mcuRows && y < frame.rowCount; ++mcuRow) {
+        if (sink.StopRequested()) {
+            result = E_ABORT;
+            message = "The load was stopped.";
+            return JpegDcOutcome::Failed;
+        }
         for (auto& decoder : decoders) {
             if (!decoder->DecodeRow(mcuRow, components, mcusPerRow, blocks, strides)) {
                 result = E_FAIL;

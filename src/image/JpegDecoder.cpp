@@ -71,10 +71,20 @@ void EmitJpegMessage(j_common_ptr cinfo, int level)
     }
 }
 
+// The library's progress hook, with the sink that may ask the decode to stop.
+struct JpegProgress
+{
+    jpeg_progress_mgr pub;
+    const PhotoRowSink* sink;
+};
+
 void WatchJpegScans(j_common_ptr cinfo)
 {
     if (!cinfo->is_decompressor)
         return;
+    // Called as the library reads its input, scan by scan and row by row within a scan.
+    if (reinterpret_cast<const JpegProgress*>(cinfo->progress)->sink->StopRequested())
+        Abandon(cinfo, E_ABORT, "The load was stopped.");
     const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompressor->input_scan_number > kMaxJpegScans)
         Abandon(cinfo, E_FAIL, "Too many scans in the JPEG stream.");
@@ -114,8 +124,9 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
-    jpeg_progress_mgr progress;
+    JpegProgress progress;
     std::memset(&progress, 0, sizeof progress);
+    progress.sink = &sink;
 
     cinfo.err = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = ExitOnJpegError;
@@ -132,8 +143,8 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
     // The library's own buffers (a progressive image keeps every coefficient) are held to
     // the same budget as ours; beyond it the library refuses instead of allocating.
     cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodeMemoryBudget(), LONG_MAX));
-    progress.progress_monitor = WatchJpegScans;
-    cinfo.progress = &progress;
+    progress.pub.progress_monitor = WatchJpegScans;
+    cinfo.progress = &progress.pub;
     if (source.file)
         jpeg_stdio_src(&cinfo, source.file);
     else
@@ -217,6 +228,8 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
                                                 width * static_cast<JDIMENSION>(cinfo.output_components), 1);
     JSAMPARRAY converted = cmyk ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1) : row;
     while (cinfo.output_scanline < height) {
+        if (sink.StopRequested())
+            Abandon(common, E_ABORT, "The load was stopped.");
         const JDIMENSION y = cinfo.output_scanline;
         if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
             Abandon(common, E_FAIL, "The JPEG stream ended early.");

@@ -24,7 +24,8 @@ HRESULT FinishPhotoDecode(HRESULT decoded, ThumbnailSink& sink, PhotoThumbnail& 
     return decoded;
 }
 
-HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
+HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                              std::stop_token stop);
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
                             PhotoThumbnail& thumbnail);
 
@@ -53,12 +54,13 @@ PhotoImageKind PhotoImageKindOf(const std::filesystem::path& path)
     return PhotoImageKind::Unsupported;
 }
 
-HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
+HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                       std::stop_token stop)
 {
     // No exception leaves the loader: a small allocation that fails anywhere on the way
     // counts as memory running out, with the same consequence for the thumbnail.
     try {
-        return LoadPhotoImageOrThrow(path, pixelsPerInch, thumbnail);
+        return LoadPhotoImageOrThrow(path, pixelsPerInch, thumbnail, stop);
     } catch (const std::bad_alloc&) {
         thumbnail = PhotoThumbnail{};
         return E_OUTOFMEMORY;
@@ -78,12 +80,13 @@ HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std
 
 namespace {
 
-HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
+HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                              std::stop_token stop)
 {
     switch (PhotoImageKindOf(path)) {
-    case PhotoImageKind::Jpeg: return DecodeJpegPhoto(path, pixelsPerInch, thumbnail);
-    case PhotoImageKind::Tiff: return DecodeTiffPhoto(path, pixelsPerInch, thumbnail);
-    case PhotoImageKind::Psd: return DecodePsdPhoto(path, pixelsPerInch, thumbnail);
+    case PhotoImageKind::Jpeg: return DecodeJpegPhoto(path, pixelsPerInch, thumbnail, stop);
+    case PhotoImageKind::Tiff: return DecodeTiffPhoto(path, pixelsPerInch, thumbnail, stop);
+    case PhotoImageKind::Psd: return DecodePsdPhoto(path, pixelsPerInch, thumbnail, stop);
     case PhotoImageKind::Unsupported: break;
     }
     return E_FAIL;
@@ -91,7 +94,8 @@ HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerIn
 
 } // namespace
 
-HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
+HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                        std::stop_token stop)
 {
     const UniqueFile file = OpenRegularFile(path);
     if (!file)
@@ -100,19 +104,21 @@ HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, Ph
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 18);
     JpegSource source;
     source.file = file.get();
-    ThumbnailSink sink(pixelsPerInch);
+    ThumbnailSink sink(pixelsPerInch, stop);
     return FinishPhotoDecode(DecodeJpegRows(source, sink), sink, thumbnail);
 }
 
-HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
+HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                        std::stop_token stop)
 {
-    ThumbnailSink sink(pixelsPerInch);
+    ThumbnailSink sink(pixelsPerInch, stop);
     return FinishPhotoDecode(DecodeTiffRows(path, sink), sink, thumbnail);
 }
 
-HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail)
+HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                       std::stop_token stop)
 {
-    ThumbnailSink sink(pixelsPerInch);
+    ThumbnailSink sink(pixelsPerInch, stop);
     return FinishPhotoDecode(ReadPsdImage(path, sink), sink, thumbnail);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 
 enum class PhotoImageKind { Jpeg, Tiff, Psd, Unsupported };
 
@@ -18,12 +19,17 @@ PhotoImageKind PhotoImageKindOf(const std::filesystem::path& path);
 // S_OK when `thumbnail` was replaced by the photo's; otherwise a failure code: E_FAIL for
 // an unsupported extension or an unusable file (thumbnail unchanged), E_OUTOFMEMORY or
 // HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY) when the image did not fit (thumbnail
-// emptied, so that no stale photo stays beside the new photo's shooting data).
-HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
+// emptied, so that no stale photo stays beside the new photo's shooting data); E_ABORT,
+// thumbnail unchanged, when `stop` was requested before the decode was done.
+HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                       std::stop_token stop = {});
 
-HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
-HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
-HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail);
+HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                        std::stop_token stop = {});
+HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                        std::stop_token stop = {});
+HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                       std::stop_token stop = {});
 
 // The same decoders over bytes in memory, with the same results.
 HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,

@@ -378,6 +378,8 @@ HRESULT PsdImageReader::ReadPsdRows(PhotoRowSink& sink)
     const auto rowSize = static_cast<std::size_t>(rowBytes);
 
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (sink.StopRequested())
+            return E_ABORT;
         std::size_t got = 0;
         for (std::size_t k = 0; k < used; ++k) {
             auto* row = planeRows.data() + k * rowSize;

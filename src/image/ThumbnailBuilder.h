@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 // The thumbnail is 43 points high on the screen, rounded to whole pixels and doubled, so
@@ -43,6 +44,11 @@ public:
     // from several threads at once, each row at most once; rows never delivered count as
     // black. Never throws.
     virtual void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) = 0;
+
+    // True once whoever waits for the photo no longer wants it (the window is closing).
+    // Decoders ask between rows, bands or scans and then end with E_ABORT, so that a long
+    // decode stops within a fraction of a second.
+    virtual bool StopRequested() const { return false; }
 };
 
 // Area-averaging resample of 32-bit pixels: each target pixel is the mean of the source
@@ -85,7 +91,7 @@ inline constexpr std::uint32_t kThumbnailOversample = 3;
 class ThumbnailSink final : public PhotoRowSink
 {
 public:
-    explicit ThumbnailSink(int pixelsPerInch) : pixelsPerInch_(pixelsPerInch) {}
+    explicit ThumbnailSink(int pixelsPerInch, std::stop_token stop = {}) : pixelsPerInch_(pixelsPerInch), stop_(stop) {}
 
     void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
                         std::uint32_t& usefulHeight) const override;
@@ -96,6 +102,7 @@ public:
     HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
                   std::uint32_t rowCount) override;
     void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) override;
+    bool StopRequested() const override { return stop_.stop_requested(); }
 
     // After a successful decode: replaces `thumbnail` with the shrunk photo. A photo so tall
     // that its width rounds to 0 gives an empty bitmap with the sizes recorded.
@@ -103,6 +110,7 @@ public:
 
 private:
     int pixelsPerInch_;
+    std::stop_token stop_;
     PhotoThumbnail fresh_;
     std::vector<std::uint8_t> bits_;
     std::unique_ptr<AreaShrinker> shrinker_;

@@ -173,6 +173,8 @@ HRESULT ReadRowByRow(TIFF* tif, BandReader& reader, std::uint32_t width, std::ui
     auto* words = reinterpret_cast<std::uint32_t*>(raster.data());
     bool damaged = false;
     for (std::uint32_t start = 0; start < length; start += bandRows) {
+        if (sink.StopRequested())
+            return E_ABORT;
         const std::uint32_t rows = std::min(bandRows, length - start);
         for (std::uint32_t i = 0; i < rows; ++i) {
             // Zeroed first: a codec that fails inside a row leaves the rest of it as it was.
@@ -262,6 +264,10 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
             const std::uint32_t band = nextBand.fetch_add(1);
             if (band >= bands || failure.load() != S_OK)
                 return;
+            if (sink.StopRequested()) {
+                failure.store(E_ABORT);
+                return;
+            }
             const std::uint32_t start = band * bandRows;
             const std::uint32_t rows = std::min(bandRows, length - start);
             auto* words = reinterpret_cast<std::uint32_t*>(raster.data());

@@ -3,7 +3,8 @@
 #include "image/PhotoImageLoader.h"
 #include "metadata/PhotoMetadataReader.h"
 
-PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous)
+PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous,
+                              std::stop_token stop)
 {
     PhotoLoadOutcome outcome;
     outcome.thumbnail = previous;
@@ -15,7 +16,7 @@ PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const Phot
     if (!metadata.directories && !IsUsableMetadataResult(metadata.result))
         return outcome;
 
-    const HRESULT hr = LoadPhotoImage(fsPath, pixelsPerInch, outcome.thumbnail);
+    const HRESULT hr = LoadPhotoImage(fsPath, pixelsPerInch, outcome.thumbnail, stop);
     outcome.imageResult = hr;
     if (SUCCEEDED(hr) || IsOutOfMemoryResult(hr)) {
         FillShootingInfo(outcome.shootingInfo, metadata.directories ? &*metadata.directories : nullptr);

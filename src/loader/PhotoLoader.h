@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 
 // The outcome codes of a load, beside the metadata reader's own codes.
 namespace LoadResult {
@@ -35,7 +36,10 @@ struct PhotoLoadOutcome
 
 // Reads `path` as the loader does. `previous` is the thumbnail currently shown, which a
 // failed decode may leave in place.
-PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous = {});
+// A load whose `stop` is requested ends soon with the image result E_ABORT (the decoders
+// ask between rows), its outcome not to be used.
+PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous = {},
+                              std::stop_token stop = {});
 
 // How the window treats a load result.
 enum class LoadVerdict { Refresh, OutOfMemoryThenRefresh, Unusable };

@@ -45,6 +45,7 @@ std::string HResultName(HRESULT hr)
         {S_OK, "ok"},
         {E_FAIL, "fail"},
         {E_OUTOFMEMORY, "outOfMemory"},
+        {E_ABORT, "stopped"},
         {E_PHOTO_TOO_WIDE, "photoTooWide"},
         {E_PHOTO_TOO_LARGE, "photoTooLarge"},
         {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "fileNotFound"},

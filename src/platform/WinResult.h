@@ -10,6 +10,7 @@ using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+inline constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u); // stopped on request
 // Refusals of a photo that would cost more than any real one, codes of our own (the
 // customer bit set): wider than any label can hold, more pixels than any camera takes.
 inline constexpr HRESULT E_PHOTO_TOO_WIDE = static_cast<HRESULT>(0xA0040201u);

@@ -646,8 +646,8 @@ bool CQuilletView::StartPhotoLoad(const QString& path)
 CPhotoLoadController::LoadBody CQuilletView::MakeLoadBody(const QString& path)
 {
     // The loader gets its own copies: it reads nothing the window may change meanwhile.
-    return [path, pixelsPerInch = logicalDpiY(), previous = preview_->thumbnail](std::stop_token) {
-        return RunPhotoLoad(path, pixelsPerInch, previous);
+    return [path, pixelsPerInch = logicalDpiY(), previous = preview_->thumbnail](std::stop_token stop) {
+        return RunPhotoLoad(path, pixelsPerInch, previous, stop);
     };
 }
 
