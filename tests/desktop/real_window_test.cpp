@@ -12,8 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -23,9 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace {
 
@@ -542,27 +547,62 @@ TEST_F(RealWindowTest, theFrameAndTheDialogsOfferNoMaximiseAndTheDialogsNoMinimi
     EXPECT_EQ(exitCode, 0);
 }
 
-// A photo that takes the loader seconds: a large progressive JPEG.
-QString WriteLargeProgressivePhoto(const QString& path)
+// A photo that takes the loader seconds: about 190 megapixels of baseline JPEG at quality
+// 100 with full-resolution colour, under noise that leaves the coder little to squeeze, and
+// a restart marker after every block. However the decoder reduces the picture, it must
+// read every coefficient, and the markers keep its fast path from running long.
+QString WriteSlowPhoto(const QString& path)
 {
-    QImage image(12000, 8000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 12000, 8000);
-    gradient.setColorAt(0, QColor(40, 90, 200));
-    gradient.setColorAt(1, QColor(60, 160, 60));
-    painter.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 400; ++i)
-        painter.fillRect(QRect((i * 7919) % 12000, (i * 104729) % 8000, 300, 200), QColor::fromHsv(i % 360, 200, 220));
-    painter.end();
-    QImageWriter writer(path, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.setQuality(90);
-    return writer.write(image) ? path : QString();
+    constexpr JDIMENSION kWidth = 16000;
+    constexpr JDIMENSION kHeight = 12000;
+    const QByteArray name = QFile::encodeName(path);
+    FILE* file = std::fopen(name.constData(), "wb");
+    if (file == nullptr)
+        return {};
+    jpeg_compress_struct jpeg{};
+    jpeg_error_mgr errors{};
+    // The library's own error exit ends the test on an error, which only a full disk gives.
+    jpeg.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&jpeg);
+    jpeg_stdio_dest(&jpeg, file);
+    jpeg.image_width = kWidth;
+    jpeg.image_height = kHeight;
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&jpeg);
+    jpeg_set_quality(&jpeg, 100, TRUE);
+    for (int c = 0; c < 3; ++c) {
+        jpeg.comp_info[c].h_samp_factor = 1;
+        jpeg.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg.restart_interval = 1;
+    jpeg.dct_method = JDCT_IFAST;
+    jpeg_start_compress(&jpeg, TRUE);
+    std::vector<JSAMPLE> row(3 * kWidth);
+    for (JDIMENSION y = 0; y < kHeight; ++y) {
+        for (JDIMENSION x = 0; x < kWidth; ++x) {
+            std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            const std::uint32_t across = x * 120 / kWidth;
+            const std::uint32_t down = y * 120 / kHeight;
+            row[3 * x] = static_cast<JSAMPLE>(40 + across + (h & 15));
+            row[3 * x + 1] = static_cast<JSAMPLE>(60 + down + ((h >> 8) & 15));
+            row[3 * x + 2] = static_cast<JSAMPLE>(160 - across / 2 + ((h >> 16) & 15));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&jpeg, rows, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    const bool written = std::fclose(file) == 0;
+    return written ? path : QString();
 }
 
 TEST_F(RealWindowTest, aStartRightAfterClosingDuringALongLoadOpensItsWindow)
 {
-    const QString large = WriteLargeProgressivePhoto(dir.filePath(QStringLiteral("large.jpg")));
+    const QString large = WriteSlowPhoto(dir.filePath(QStringLiteral("large.jpg")));
     ASSERT_FALSE(large.isEmpty()) << "the large photo could not be written";
     AppSettings settings;
     LoadSettings(settings, profile);
