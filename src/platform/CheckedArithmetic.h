@@ -7,24 +7,19 @@
 #include <cstdint>
 #include <optional>
 
-// a + b, or nothing when it does not fit in T.
+// a + b and a × b, or nothing when the result does not fit in T.
 template <std::integral T>
 constexpr std::optional<T> CheckedSum(T a, T b)
 {
     T sum{};
-    if (__builtin_add_overflow(a, b, &sum))
-        return std::nullopt;
-    return sum;
+    return __builtin_add_overflow(a, b, &sum) ? std::nullopt : std::optional<T>(sum);
 }
 
-// a × b, or nothing when it does not fit in T.
 template <std::integral T>
 constexpr std::optional<T> CheckedMultiply(T a, T b)
 {
     T product{};
-    if (__builtin_mul_overflow(a, b, &product))
-        return std::nullopt;
-    return product;
+    return __builtin_mul_overflow(a, b, &product) ? std::nullopt : std::optional<T>(product);
 }
 
 // a × b × c in 64 bits, or nothing when the product does not fit.

@@ -1,6 +1,7 @@
 // How the program writes an export, run as its own process: whole or not at all on a disk
 // that runs out of room, through a link, never over a read-only file.
 
+#include "support/ScratchFiles.h"
 #include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,6 @@ namespace fs = std::filesystem;
 const std::string kProgram = QUILLET_PROGRAM;
 const std::string kSamplePhoto = QUILLET_BINARY_DIR "/sample/sample.jpg";
 
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> ExportArguments(const fs::path& output, const fs::path& folder)
 {
     return {"--export", output.string(), kSamplePhoto, "--settings", (folder / "no-such-profile.ini").string()};
@@ -58,11 +39,11 @@ TEST_P(ExportOnAFullDisk, failsAndKeepsTheOldFileWithNothingElseLeft)
     SmallDisk disk(8 * 1024);
     ASSERT_TRUE(disk.Usable());
     const fs::path output = disk.Folder() / (std::string("label.") + GetParam());
-    Put(output, "the good export of yesterday");
+    PutFile(output, "the good export of yesterday");
     const int status = disk.RunProgram(kProgram, ExportArguments(output, disk.Folder()));
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(Contents(output), "the good export of yesterday");
-    EXPECT_EQ(Names(disk.Folder()), std::vector<std::string>{output.filename().string()});
+    EXPECT_EQ(FileContents(output), "the good export of yesterday");
+    EXPECT_EQ(NamesIn(disk.Folder()), std::vector<std::string>{output.filename().string()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportOnAFullDisk, ::testing::Values("png", "pdf"),
@@ -70,14 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportOnAFullDisk, ::testing::Values("png", "p
 
 struct ExportTargets : ::testing::Test
 {
-    fs::path folder;
-
-    ExportTargets()
-    {
-        char name[] = "/tmp/quillet_export_targets_XXXXXX";
-        folder = ::mkdtemp(name);
-    }
-    ~ExportTargets() override { fs::remove_all(folder); }
+    ScratchFolder scratch{"quillet_export_targets"};
+    const fs::path folder = scratch.Path();
 
     int Export(const fs::path& output) const { return RunProgramAsProcess(kProgram, ExportArguments(output, folder)); }
 };
@@ -85,33 +60,33 @@ struct ExportTargets : ::testing::Test
 TEST_F(ExportTargets, aLinkIsWrittenThroughAndStaysALink)
 {
     fs::create_directory(folder / "labels");
-    Put(folder / "labels" / "today.png", "old");
+    PutFile(folder / "labels" / "today.png", "old");
     fs::create_symlink("labels/today.png", folder / "latest.png");
     ASSERT_EQ(Export(folder / "latest.png"), 0);
     EXPECT_TRUE(fs::is_symlink(folder / "latest.png"));
-    EXPECT_EQ(Contents(folder / "labels" / "today.png").substr(1, 3), "PNG");
-    EXPECT_EQ(Names(folder / "labels"), std::vector<std::string>{"today.png"});
+    EXPECT_EQ(FileContents(folder / "labels" / "today.png").substr(1, 3), "PNG");
+    EXPECT_EQ(NamesIn(folder / "labels"), std::vector<std::string>{"today.png"});
 }
 
 TEST_F(ExportTargets, aReadOnlyFileIsRefusedAndKept)
 {
     const fs::path output = folder / "kept.pdf";
-    Put(output, "keep me");
+    PutFile(output, "keep me");
     ::chmod(output.c_str(), 0444);
     EXPECT_EQ(Export(output), 1);
-    EXPECT_EQ(Contents(output), "keep me");
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"kept.pdf"});
+    EXPECT_EQ(FileContents(output), "keep me");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"kept.pdf"});
 }
 
 TEST_F(ExportTargets, aStaleTemporaryOfAKilledExportIsRemovedByTheNext)
 {
     const fs::path output = folder / "label.png";
     const fs::path stale = folder / ".label.png.quillet-k1ll3d";
-    Put(stale, "half a PNG");
+    PutFile(stale, "half a PNG");
     const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), hourAgo, 0), 0);
     ASSERT_EQ(Export(output), 0);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"label.png"});
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"label.png"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the program opens it by the very bytes it was given and writes an export under such a
 // name too; the JSON shows the name decoded, with U+FFFD for the byte that is not UTF-8.
 
+#include "support/ScratchFiles.h"
 #include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +22,17 @@ namespace fs = std::filesystem;
 const std::string kProgram = QUILLET_PROGRAM;
 const std::string kSamplePhoto = QUILLET_BINARY_DIR "/sample/sample.jpg";
 
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Latin1Name : ::testing::Test
 {
-    fs::path folder;
+    ScratchFolder scratch{"quillet_latin1"};
+    const fs::path folder = scratch.Path();
     fs::path photo;
 
     Latin1Name()
     {
-        char name[] = "/tmp/quillet_latin1_XXXXXX";
-        folder = ::mkdtemp(name);
         photo = folder / "caf\xE9.jpg";
         fs::copy_file(kSamplePhoto, photo);
     }
-    ~Latin1Name() override { fs::remove_all(folder); }
 
     // The program's exit status; its standard output in `out`.
     int Run(std::vector<std::string> arguments, std::string& out) const
@@ -51,7 +44,7 @@ struct Latin1Name : ::testing::Test
             const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, STDOUT_FILENO);
         });
-        out = Contents(outPath);
+        out = FileContents(outPath);
         fs::remove(outPath);
         return status;
     }
@@ -70,7 +63,7 @@ TEST_F(Latin1Name, exportWritesUnderANameOfTheSameKind)
     std::string out;
     const fs::path output = folder / "\xE9tiquette.png";
     ASSERT_EQ(Run({"--export", output.string(), photo.string()}, out), 0) << out;
-    EXPECT_EQ(Contents(output).substr(1, 3), "PNG");
+    EXPECT_EQ(FileContents(output).substr(1, 3), "PNG");
 }
 
 } // namespace

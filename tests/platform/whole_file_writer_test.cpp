@@ -3,6 +3,7 @@
 // removed.
 
 #include "platform/WholeFileWriter.h"
+#include "support/ScratchFiles.h"
 #include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -23,56 +24,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 FileWriteResult Write(const fs::path& path, const std::string& text)
 {
     return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct WriterFixture : ::testing::Test
 {
-    fs::path folder;
-
-    WriterFixture()
-    {
-        char name[] = "/tmp/quillet_writer_test_XXXXXX";
-        folder = ::mkdtemp(name);
-    }
-    ~WriterFixture() override { fs::remove_all(folder); }
+    ScratchFolder scratch{"quillet_writer_test"};
+    const fs::path folder = scratch.Path();
 };
 
 TEST_F(WriterFixture, replacesTheFileAndKeepsItsPermissions)
 {
     const fs::path target = folder / "label.png";
-    Put(target, "old");
+    PutFile(target, "old");
     ::chmod(target.c_str(), 0640);
     ASSERT_TRUE(Write(target, "new contents").Ok());
-    EXPECT_EQ(Contents(target), "new contents");
+    EXPECT_EQ(FileContents(target), "new contents");
     struct stat info
     {
     };
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"label.png"});
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"label.png"});
 }
 
 TEST(WholeFileWriter, aFullDiskKeepsTheOldFileAndLeavesNoTemporary)
@@ -80,39 +55,39 @@ TEST(WholeFileWriter, aFullDiskKeepsTheOldFileAndLeavesNoTemporary)
     SmallDisk disk(8 * 1024);
     ASSERT_TRUE(disk.Usable());
     const fs::path target = disk.Folder() / "quillet.ini";
-    Put(target, "the old profile");
+    PutFile(target, "the old profile");
     const int error = disk.RunInChild([&] { return Write(target, std::string(64 * 1024, 'x')).error; });
     EXPECT_EQ(error, disk.Mounted() ? ENOSPC : EFBIG);
-    EXPECT_EQ(Contents(target), "the old profile");
-    EXPECT_EQ(Names(disk.Folder()), std::vector<std::string>{"quillet.ini"});
+    EXPECT_EQ(FileContents(target), "the old profile");
+    EXPECT_EQ(NamesIn(disk.Folder()), std::vector<std::string>{"quillet.ini"});
 }
 
 TEST_F(WriterFixture, writesThroughALinkToTheFileItNames)
 {
     fs::create_directory(folder / "real");
-    Put(folder / "real" / "quillet.ini", "old");
+    PutFile(folder / "real" / "quillet.ini", "old");
     fs::create_symlink("real/quillet.ini", folder / "link.ini");
     fs::create_symlink("link.ini", folder / "second.ini");
     ASSERT_TRUE(Write(folder / "second.ini", "through two links").Ok());
     EXPECT_TRUE(fs::is_symlink(folder / "second.ini"));
     EXPECT_TRUE(fs::is_symlink(folder / "link.ini"));
-    EXPECT_EQ(Contents(folder / "real" / "quillet.ini"), "through two links");
-    EXPECT_EQ(Names(folder / "real"), std::vector<std::string>{"quillet.ini"});
+    EXPECT_EQ(FileContents(folder / "real" / "quillet.ini"), "through two links");
+    EXPECT_EQ(NamesIn(folder / "real"), std::vector<std::string>{"quillet.ini"});
     // A link to nothing yet makes the file it names.
     fs::create_symlink("real/new.png", folder / "dangling.png");
     ASSERT_TRUE(Write(folder / "dangling.png", "made").Ok());
-    EXPECT_EQ(Contents(folder / "real" / "new.png"), "made");
+    EXPECT_EQ(FileContents(folder / "real" / "new.png"), "made");
 }
 
 TEST_F(WriterFixture, refusesReadOnlyFilesFoldersAndLinkLoops)
 {
     const fs::path readOnly = folder / "kept.png";
-    Put(readOnly, "keep me");
+    PutFile(readOnly, "keep me");
     ::chmod(readOnly.c_str(), 0444);
     const FileWriteResult refused = Write(readOnly, "lost");
     EXPECT_EQ(refused.error, EACCES);
     EXPECT_NE(refused.Reason().find("read-only"), std::string::npos) << refused.Reason();
-    EXPECT_EQ(Contents(readOnly), "keep me");
+    EXPECT_EQ(FileContents(readOnly), "keep me");
 
     fs::create_directory(folder / "a folder.png");
     EXPECT_EQ(Write(folder / "a folder.png", "x").error, EISDIR);
@@ -120,7 +95,7 @@ TEST_F(WriterFixture, refusesReadOnlyFilesFoldersAndLinkLoops)
     fs::create_symlink("loop1", folder / "loop2");
     EXPECT_EQ(Write(folder / "loop1", "x").error, ELOOP);
     EXPECT_TRUE(fs::is_symlink(folder / "loop1"));
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"a folder.png", "kept.png", "loop1", "loop2"}));
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a folder.png", "kept.png", "loop1", "loop2"}));
 }
 
 TEST_F(WriterFixture, removesItsOwnStaleTemporariesOnlyAtTheNextWriteOfTheSameFile)
@@ -130,7 +105,7 @@ TEST_F(WriterFixture, removesItsOwnStaleTemporariesOnlyAtTheNextWriteOfTheSameFi
     const std::string fresh = TemporaryNamePrefix(target) + "Fresh1";               // a write still running
     const std::string other = TemporaryNamePrefix(folder / "other.ini") + "Zz9999"; // another file's
     for (const std::string& name : {stale, fresh, other, std::string("quillet.ini.backup")})
-        Put(folder / name, "x");
+        PutFile(folder / name, "x");
     const std::time_t hourAgo = std::time(nullptr) - 3600;
     const utimbuf times{hourAgo, hourAgo};
     ASSERT_EQ(::utime((folder / stale).c_str(), &times), 0);
@@ -138,7 +113,7 @@ TEST_F(WriterFixture, removesItsOwnStaleTemporariesOnlyAtTheNextWriteOfTheSameFi
     ASSERT_TRUE(Write(target, "saved").Ok());
     std::vector<std::string> expected = {fresh, other, "quillet.ini", "quillet.ini.backup"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(folder), expected);
+    EXPECT_EQ(NamesIn(folder), expected);
 }
 
 } // namespace
