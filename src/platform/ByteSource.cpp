@@ -92,20 +92,27 @@ bool ByteReader::Read(std::span<std::uint8_t> out)
     return true;
 }
 
+namespace {
+
+// A number of sizeof(T) bytes at the reader's cursor, in the order `load` reads.
+template <typename T>
+bool ReadNumber(ByteReader& reader, T& value, T (*load)(const std::uint8_t*))
+{
+    std::array<std::uint8_t, sizeof(T)> bytes{};
+    if (!reader.Read(bytes))
+        return false;
+    value = load(bytes.data());
+    return true;
+}
+
+} // namespace
+
 bool ByteReader::ReadBig16(std::uint16_t& value)
 {
-    std::array<std::uint8_t, 2> bytes{};
-    if (!Read(bytes))
-        return false;
-    value = LoadBig16(bytes.data());
-    return true;
+    return ReadNumber(*this, value, LoadBig16);
 }
 
 bool ByteReader::ReadBig32(std::uint32_t& value)
 {
-    std::array<std::uint8_t, 4> bytes{};
-    if (!Read(bytes))
-        return false;
-    value = LoadBig32(bytes.data());
-    return true;
+    return ReadNumber(*this, value, LoadBig32);
 }
