@@ -29,8 +29,8 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
     ++printCount;
 }
 
-bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
-                     LabelPrintJob& job)
+bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
+                      LabelPrintJob& job)
 {
     job = {};
     const PrinterLengths lengths = MeasurePrinterLengths(printer, settings, kUpsideDown);
@@ -51,8 +51,8 @@ bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShap
     return true;
 }
 
-bool OnPrint(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
-             const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job)
+bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
+                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job)
 {
     const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
     DeviceCanvas canvas(painter, device, MapMode::HiMetric);
@@ -106,7 +106,7 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
         printer_.setOutputFileName(spoolDir_->filePath(QStringLiteral("label.spool")));
         turnPages_ = labels_ > 1 && printer_.pageLayout().orientation() == QPageLayout::Landscape;
     }
-    if (!OnBeginPrinting(printer_, label.texts, label.photo, settings, job)) {
+    if (!SizePaperToLabel(printer_, label.texts, label.photo, settings, job)) {
         failed_ = true;
         return false;
     }
@@ -133,7 +133,7 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
         painter_->translate(0, printer_.pageLayout().fullRectPixels(printer_.resolution()).height());
         painter_->rotate(-90.0);
     }
-    const bool drawn = OnPrint(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job);
+    const bool drawn = DrawPrintedLabel(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job);
     painter_->restore();
     if (!drawn) {
         failed_ = true;

@@ -38,13 +38,13 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount);
 
 // Measures the label on `printer` and sets the paper's length to the label's length,
 // keeping its width. False, with the page untouched, when a print font cannot be made.
-bool OnBeginPrinting(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
-                     LabelPrintJob& job);
+bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
+                      LabelPrintJob& job);
 
 // Draws the page on a painter that is active on `device` (the printer). Draws nothing
 // and returns false when a print font cannot be made.
-bool OnPrint(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
-             const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
+bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
+                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
 
 // One label as it is printed.
 struct LabelToPrint

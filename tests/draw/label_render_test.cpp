@@ -289,7 +289,7 @@ TEST(PrintedPage, photoAndTextsComeOutTurnedBy180Degrees)
                                                 MeasurePrinterLengths(page, settings, 1800).fonts, texts, false);
         {
             QPainter painter(&page);
-            ASSERT_TRUE(OnPrint(painter, page, texts, thumbnail, photo, settings, job));
+            ASSERT_TRUE(DrawPrintedLabel(painter, page, texts, thumbnail, photo, settings, job));
         }
         const PrintPlan plan = PlanPrintedLabel(job.printMetrics, 212, 1516, photo);
         const QRect slot(MulDiv(plan.photoOrigin.x, 600, 2540), 0, MulDiv(plan.photoWidth, 600, 2540),
@@ -331,7 +331,7 @@ TEST(PrintedPage, beginningSetsThePaperLengthAndKeepsItsWidth)
     LabelTexts texts;
     texts.labelTitle = QStringLiteral("A title long enough for a long label");
     LabelPrintJob job;
-    ASSERT_TRUE(OnBeginPrinting(printer, texts, PhotoShape{400, 300, 1, 1}, settings, job));
+    ASSERT_TRUE(SizePaperToLabel(printer, texts, PhotoShape{400, 300, 1, 1}, settings, job));
     const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
     EXPECT_DOUBLE_EQ(size.width(), 18.0);
     EXPECT_DOUBLE_EQ(size.height(), PaperLengthTenthsOfMm(job.labelLength) / 10.0);
@@ -340,7 +340,7 @@ TEST(PrintedPage, beginningSetsThePaperLengthAndKeepsItsWidth)
     // On a printer so fine that no print font can be made the page stays as it was.
     printer.setResolution(1000000);
     const QSizeF before = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-    EXPECT_FALSE(OnBeginPrinting(printer, texts, PhotoShape{300, 400, 1, 1}, settings, job));
+    EXPECT_FALSE(SizePaperToLabel(printer, texts, PhotoShape{300, 400, 1, 1}, settings, job));
     EXPECT_EQ(printer.pageLayout().pageSize().size(QPageSize::Millimeter), before);
 }
 

@@ -206,7 +206,7 @@ TEST_F(SeriesViewTest, printSendsTheWholeSeriesAsOneJobThroughTheFormsDialog)
         alone.setOutputFormat(QPrinter::PdfFormat);
         alone.setOutputFileName(folder.filePath(QStringLiteral("alone.pdf")));
         LabelPrintJob job;
-        ASSERT_TRUE(OnBeginPrinting(alone, label.texts, label.photo, settings, job));
+        ASSERT_TRUE(SizePaperToLabel(alone, label.texts, label.photo, settings, job));
         // The page takes the label's length in whole 0.1 mm.
         EXPECT_NEAR(pages[i].width(), (job.labelLength / 10) / 254.0 * 72.0, 0.005) << i;
         // Across, every page keeps the paper's width.
@@ -247,7 +247,7 @@ TEST_F(SeriesViewTest, printOnTheTapeQueueIsOneJobWithEachPageItsOwnLength)
         QPrinter alone(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue), QPrinter::HighResolution);
         LabelPrintJob job;
         const SeriesLabel& label = series->Preview()->Label(i);
-        ASSERT_TRUE(OnBeginPrinting(alone, label.texts, label.photo, settings, job));
+        ASSERT_TRUE(SizePaperToLabel(alone, label.texts, label.photo, settings, job));
         EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].height()), PaperLengthTenthsOfMm(job.labelLength) / 10.0, 0.05);
     }
     EXPECT_GT(pages[0].height(), pages[2].height());
