@@ -2,6 +2,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/PathBytes.h"
+#include "platform/RegularFile.h"
 #include "platform/WholeFileWriter.h"
 #include "text/TextRules.h"
 
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,12 +96,16 @@ ProfileFile ProfileFile::FromBytes(QByteArrayView bytes)
 
 ProfileFile ProfileFile::FromFile(const QString& path)
 {
-    // Only regular files: opening a named pipe would wait for a writer that never comes.
-    if (!QFileInfo(path).isFile())
+    // Only regular files, opened by the path's own bytes: opening a named pipe would wait
+    // for a writer that never comes.
+    const int fd = OpenRegularFileDescriptor(ToFileSystemPath(path));
+    if (fd < 0)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return {};
+    }
     return FromBytes(file.read(kMaxFileBytes));
 }
 

@@ -1,3 +1,4 @@
+#include "platform/PathBytes.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsStore.h"
 
@@ -373,6 +374,22 @@ TEST_F(SettingsFileTest, japaneseSettingsSurviveARoundTrip)
     // A load and a save without changes writes the same file again.
     ASSERT_TRUE(SaveSettings(loaded, path));
     EXPECT_EQ(ReadAll(path), firstFile);
+}
+
+TEST_F(SettingsFileTest, aProfileWhoseNameIsNotUtf8IsSavedAndReadByItsBytes)
+{
+    // "réglages.ini" written under Latin-1, as a command line would hand it over.
+    const QByteArray folder = PathToBytes(dir.path());
+    const QString latin1 = PathFromBytes(folder + "/r\xE9glages.ini");
+    const AppSettings saved = ChangedSettings();
+    ASSERT_TRUE(SaveSettings(saved, latin1));
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat((folder + "/r\xE9glages.ini").constData(), &info), 0) << "the file has the very bytes";
+    AppSettings loaded;
+    LoadSettings(loaded, latin1);
+    EXPECT_TRUE(Persisted(loaded) == Persisted(saved));
 }
 
 TEST_F(SettingsFileTest, aLoadAndSaveTidiesTheLensList)
