@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -246,39 +247,49 @@ void CQuilletView::RefreshLabel()
     preview_->ScrollToOriginAndRepaint();
 }
 
-void CQuilletView::CommitTitle()
+namespace {
+
+// The text of a field as its commit gives it to the label: without control characters.
+// Nothing when the label keeps its text: the field still shows it, or holds only blanks,
+// in which case the field shows the label's text again.
+std::optional<QString> CommittedText(QLineEdit& edit, const QString& label)
 {
-    const QString typed = titleEdit_->text();
-    QString& label = preview_->texts.labelTitle;
+    const QString typed = edit.text();
     if (typed == label)
-        return;
+        return std::nullopt;
     const QString cleaned = StripControlChars(typed);
     if (!cleaned.isEmpty() && IsBlankText(cleaned)) {
-        titleEdit_->setText(label);
-        return;
+        edit.setText(label);
+        return std::nullopt;
     }
-    label = cleaned;
-    titleEdit_->setText(cleaned);
+    return cleaned;
+}
+
+} // namespace
+
+void CQuilletView::CommitTitle()
+{
+    QString& label = preview_->texts.labelTitle;
+    const std::optional<QString> cleaned = CommittedText(*titleEdit_, label);
+    if (!cleaned)
+        return;
+    label = *cleaned;
+    titleEdit_->setText(*cleaned);
     RefreshLabel();
 }
 
 void CQuilletView::CommitPhotographer(CommitKind kind)
 {
-    const QString typed = photographerEdit_->text();
     QString& label = preview_->texts.labelAuthor;
-    if (typed == label)
+    const std::optional<QString> cleaned = CommittedText(*photographerEdit_, label);
+    if (!cleaned)
         return;
-    const QString cleaned = StripControlChars(typed);
-    if (!cleaned.isEmpty() && IsBlankText(cleaned)) {
-        photographerEdit_->setText(label);
-        return;
-    }
     // Enter makes the text the remembered name, even an empty one; leaving the field
     // keeps the remembered name when the field was cleared.
-    if (kind == CommitKind::Enter || !cleaned.isEmpty())
-        settings_.photographerName = cleaned;
-    label = cleaned;
-    photographerEdit_->setText(cleaned);
+    if (kind == CommitKind::Enter || !cleaned->isEmpty())
+        settings_.photographerName = *cleaned;
+    label = *cleaned;
+    photographerEdit_->setText(*cleaned);
     RefreshLabel();
 }
 
@@ -419,6 +430,15 @@ void SwapBackLastChange(QLineEdit& edit)
         edit.undo();
 }
 
+// The clipboard and delete commands act on the edit field that has the focus, and do
+// nothing while none has it.
+template <typename Command>
+void RunOnEdit(QWidget* focused, Command command)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        std::invoke(command, edit);
+}
+
 } // namespace
 
 void CQuilletView::OnEditRedo()
@@ -435,26 +455,22 @@ void CQuilletView::OnEditRedo()
 
 void CQuilletView::OnEditCut()
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
-        edit->cut();
+    RunOnEdit(FocusedTextControl(), &QLineEdit::cut);
 }
 
 void CQuilletView::OnEditCopy()
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
-        edit->copy();
+    RunOnEdit(FocusedTextControl(), &QLineEdit::copy);
 }
 
 void CQuilletView::OnEditPaste()
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
-        edit->paste();
+    RunOnEdit(FocusedTextControl(), &QLineEdit::paste);
 }
 
 void CQuilletView::OnEditClear()
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(FocusedTextControl()))
-        edit->del();
+    RunOnEdit(FocusedTextControl(), &QLineEdit::del);
 }
 
 void CQuilletView::OnEditSelectAll()
