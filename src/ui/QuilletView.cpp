@@ -5,6 +5,7 @@
 #include "draw/LabelLayout.h"
 #include "draw/PrinterPage.h"
 #include "label/LabelFonts.h"
+#include "platform/PathBytes.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
 #include "text/TextRules.h"
@@ -805,7 +806,7 @@ void CQuilletView::dropEvent(QDropEvent* event)
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << PathFromUrl(url);
     OpenDroppedFiles(paths);
     event->acceptProposedAction();
 }

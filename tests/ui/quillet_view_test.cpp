@@ -5,6 +5,7 @@
 #include "ui/QuilletView.h"
 
 #include "image/MemoryGuard.h"
+#include "platform/PathBytes.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 #include "support/QtTestApplication.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -37,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -261,6 +264,30 @@ TEST_F(QuilletViewTest, aDropOpensOnlyTheFirstFile)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
     EXPECT_FALSE(view->IsLoading()) << "the other dropped files start nothing";
+}
+
+TEST_F(QuilletViewTest, aDroppedFileWhoseNameIsNotUtf8OpensByItsOwnBytes)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build's sample photo is missing";
+    // "café.jpg" as Latin-1: the é is the single byte E9, which is not UTF-8.
+    const QByteArray name("caf\xE9.jpg");
+    const QByteArray folder = QFile::encodeName(directory.path());
+    const QString path = PathFromBytes(folder + '/' + name);
+    ASSERT_TRUE(QFile::copy(kSamplePhoto, QFile::decodeName(folder) + QStringLiteral("/sample.jpg")));
+    QFile::setPermissions(QFile::decodeName(folder) + QStringLiteral("/sample.jpg"),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(std::rename((folder + "/sample.jpg").constData(), PathToBytes(path).constData()), 0);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + (folder + '/' + name).toPercentEncoding("/"))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the form's own handler: the application would only pass a drop on during
+    // a drag that it started itself.
+    static_cast<QObject*>(view.get())->event(&drop);
+    ASSERT_EQ(WaitForLoad(), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(PathToBytes(view->Preview()->photoPath), folder + '/' + name);
 }
 
 TEST_F(QuilletViewTest, closingTheFormWhileALoadRunsWaitsForTheLoader)
