@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +111,35 @@ TEST_F(ProgramTest, helpNamesEveryModeAndOptionOnStandardOutput)
     };
     for (const char* text : named)
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text;
+}
+
+// Root reads every file whatever its mode, so there the program runs as the unprivileged
+// "nobody" to meet a file it may not read; for other users the in-process test covers it.
+TEST_F(ProgramTest, aPhotoTheUserMayNotReadIsPermissionDenied)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "only as root with setpriv: the in-process test covers other users";
+    const QString locked = folder.filePath(QStringLiteral("locked.jpg"));
+    ASSERT_TRUE(QFile::copy(kSamplePhoto, locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    // Everything but the photo itself is open to the other user.
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(),
+                                      open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(profile, open));
+
+    QProcess process;
+    process.setProcessEnvironment(WithoutDisplay());
+    process.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"), kProgram, QStringLiteral("--info"),
+                            locked, QStringLiteral("--settings"), profile});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("quillet: ") + locked + QStringLiteral(": permission denied")))
+        << err.toStdString();
 }
 
 TEST_F(ProgramTest, versionIsTheProjectsVersion)
