@@ -133,9 +133,13 @@ TEST_P(PreferenceOk, writesTheControlsIntoTheSettingsAndRebuildsProofFonts)
         dialog.InchRadio().click();
     else
         dialog.MmRadio().click();
+    // A face other than the one shown: which face is shown first depends on the faces
+    // installed, and choosing the shown one again changes nothing.
     ASSERT_GT(dialog.FaceBox().count(), 1);
-    const QString face = dialog.FaceBox().itemText(1);
-    dialog.FaceBox().setCurrentIndex(1);
+    const int chosen = dialog.FaceBox().currentIndex() == 1 ? 0 : 1;
+    const QString face = dialog.FaceBox().itemText(chosen);
+    ASSERT_NE(face, dialog.FaceBox().currentText());
+    dialog.FaceBox().setCurrentIndex(chosen);
 
     // Nothing reaches the settings before OK.
     EXPECT_EQ(settings.fontWeight, before.fontWeight);
