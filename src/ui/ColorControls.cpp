@@ -123,12 +123,15 @@ void CColorButtonBase::DrawCaption(QPainter& painter, int captionLeft) const
 {
     const QFontMetrics metrics(font(), this);
     painter.setFont(font());
-    painter.setPen(textColor);
+    // A disabled button's caption is dimmed as the stock controls dim theirs.
+    const QColor caption =
+        isEnabled() ? textColor : palette().color(QPalette::Disabled, QPalette::WindowText);
+    painter.setPen(caption);
     painter.drawText(QPoint(captionLeft, metrics.ascent()), text());
     if (hasFocus()) {
         const int width = metrics.horizontalAdvance(text());
         DrawFocusFrame(painter, QRect(QPoint(captionLeft - 1, 0), QPoint(captionLeft + 1 + width, metrics.height())),
-                       textColor);
+                       caption);
     }
 }
 

@@ -185,28 +185,83 @@ CQuilletApp* CQuilletApp::Instance()
     return g_theApp;
 }
 
+namespace {
+
+// One colour per role: what enabled parts use (active and inactive windows alike) and what
+// disabled ones use. Disabled texts sit between their ground and the enabled text, so
+// they read as dimmer everywhere; the 3-D shades stay dark, so no light etching shows.
+struct RoleColours
+{
+    QPalette::ColorRole role;
+    QColor enabled;
+    QColor disabled;
+};
+
+void SetRoles(QPalette& palette, std::initializer_list<RoleColours> roles)
+{
+    for (const RoleColours& row : roles) {
+        palette.setColor(QPalette::Active, row.role, row.enabled);
+        palette.setColor(QPalette::Inactive, row.role, row.enabled);
+        palette.setColor(QPalette::Disabled, row.role, row.disabled);
+    }
+}
+
+constexpr QColor kDimText{150, 150, 150};    // disabled text on the dark grounds
+constexpr QColor kDimFieldText{180, 180, 180}; // disabled text on the mid-grey fields
+constexpr QColor kHighlight{38, 92, 158};      // the selection: light text on a dark blue
+
+} // namespace
+
+QPalette DarkLookPalette()
+{
+    QPalette dark;
+    SetRoles(dark, {
+                       {QPalette::Window, DarkPalette::kBackground, DarkPalette::kBackground},
+                       {QPalette::WindowText, DarkPalette::kText, kDimText},
+                       {QPalette::Base, DarkPalette::kField, DarkPalette::kField},
+                       {QPalette::AlternateBase, DarkPalette::kPanel, DarkPalette::kPanel},
+                       {QPalette::Text, DarkPalette::kText, kDimFieldText},
+                       {QPalette::PlaceholderText, kDimFieldText, QColor(160, 160, 160)},
+                       {QPalette::Button, DarkPalette::kPanel, DarkPalette::kPanel},
+                       {QPalette::ButtonText, DarkPalette::kText, kDimText},
+                       {QPalette::BrightText, QColor(255, 255, 255), kDimText},
+                       {QPalette::Highlight, kHighlight, DarkPalette::kPanel},
+                       {QPalette::HighlightedText, QColor(255, 255, 255), kDimText},
+                       {QPalette::Light, QColor(110, 110, 110), QColor(96, 96, 96)},
+                       {QPalette::Midlight, QColor(96, 96, 96), QColor(88, 88, 88)},
+                       {QPalette::Mid, QColor(64, 64, 64), QColor(64, 64, 64)},
+                       {QPalette::Dark, QColor(50, 50, 50), QColor(50, 50, 50)},
+                       {QPalette::Shadow, QColor(20, 20, 20), QColor(20, 20, 20)},
+                       {QPalette::ToolTipBase, DarkPalette::kPanel, DarkPalette::kPanel},
+                       {QPalette::ToolTipText, DarkPalette::kText, kDimText},
+                       {QPalette::Link, QColor(140, 180, 255), kDimText},
+                       {QPalette::LinkVisited, QColor(190, 160, 255), kDimText},
+                   });
+    return dark;
+}
+
+QPalette DarkMenuPalette()
+{
+    // Menus draw their ground from the field colour, which would make them the lightest
+    // part of the window; they take the panels' colour and the texts of the dark ground.
+    QPalette menu = DarkLookPalette();
+    SetRoles(menu, {
+                       {QPalette::Base, DarkPalette::kPanel, DarkPalette::kPanel},
+                       {QPalette::Window, DarkPalette::kPanel, DarkPalette::kPanel},
+                       {QPalette::Text, DarkPalette::kText, kDimText},
+                   });
+    return menu;
+}
+
 void ApplyDarkLook()
 {
-    // The stock parts (push buttons, scroll bars, the combo boxes' arrows, lists and the
-    // toolkit's own dialogs) take the dark colours of the custom-drawn controls. The
+    // The stock parts (push buttons, scroll bars, the combo boxes' arrows, lists, menus and
+    // the toolkit's own dialogs) take the dark colours of the custom-drawn controls. The
     // style that draws from the palette alone is used, so no desktop theme puts light
     // parts back.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QPalette dark;
-    dark.setColor(QPalette::Window, DarkPalette::kBackground);
-    dark.setColor(QPalette::WindowText, DarkPalette::kText);
-    dark.setColor(QPalette::Base, DarkPalette::kField);
-    dark.setColor(QPalette::AlternateBase, DarkPalette::kPanel);
-    dark.setColor(QPalette::Text, DarkPalette::kText);
-    dark.setColor(QPalette::Button, DarkPalette::kPanel);
-    dark.setColor(QPalette::ButtonText, DarkPalette::kText);
-    dark.setColor(QPalette::ToolTipBase, DarkPalette::kPanel);
-    dark.setColor(QPalette::ToolTipText, DarkPalette::kText);
-    dark.setColor(QPalette::PlaceholderText, DarkPalette::kBackground);
-    dark.setColor(QPalette::Disabled, QPalette::Text, DarkPalette::kBackground);
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, DarkPalette::kField);
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, DarkPalette::kField);
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkLookPalette());
+    QApplication::setPalette(DarkMenuPalette(), "QMenu");
 }
 
 bool InstallToolkitTranslations()

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -65,6 +66,9 @@ private:
 
 // Gives the stock widgets and the toolkit's own dialogs the dark interface's colours.
 void ApplyDarkLook();
+// The colours of the dark look, every role in every group; menus have a palette of their own.
+QPalette DarkLookPalette();
+QPalette DarkMenuPalette();
 
 // Loads the toolkit's Japanese texts for its own dialogs and buttons, once; false when
 // the system has no such translation installed.
