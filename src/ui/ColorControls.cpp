@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
@@ -32,20 +33,18 @@ void DrawFocusFrame(QPainter& painter, const QRect& rect, const QColor& color)
     painter.restore();
 }
 
-// The two font-type symbols, drawn once on a white 16 × 16 ground (white is transparent
-// when they are copied into an item).
+// The two font-type symbols as masks, drawn once on a white 16 × 16 ground (white is left
+// out when they are copied into an item, the rest takes the item's text colour).
 const QImage& FontTypeSymbol(bool deviceFont)
 {
     static const QImage symbols[2] = {
         [] {
-            // An outline face: two overlapping letters T.
+            // An outline face: the letter T.
             QImage image(16, 16, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
-            painter.fillRect(1, 2, 8, 2, QColor(128, 128, 128));
-            painter.fillRect(4, 2, 2, 10, QColor(128, 128, 128));
-            painter.fillRect(6, 5, 9, 2, QColor(0, 0, 0));
-            painter.fillRect(9, 5, 2, 10, QColor(0, 0, 0));
+            painter.fillRect(3, 2, 10, 2, Qt::black);
+            painter.fillRect(7, 2, 2, 12, Qt::black);
             return image;
         }(),
         [] {
@@ -53,28 +52,27 @@ const QImage& FontTypeSymbol(bool deviceFont)
             QImage image(16, 16, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
-            painter.fillRect(4, 2, 8, 4, QColor(0, 0, 0));
-            painter.fillRect(1, 6, 14, 6, QColor(0, 0, 128));
-            painter.fillRect(4, 12, 8, 2, QColor(0, 0, 0));
+            painter.fillRect(4, 2, 8, 4, Qt::black);
+            painter.fillRect(1, 6, 14, 6, Qt::black);
+            painter.fillRect(4, 12, 8, 2, Qt::black);
             return image;
         }(),
     };
     return symbols[deviceFont ? 1 : 0];
 }
 
-// Copies a symbol stretched to size × size, leaving its white pixels out.
-void DrawTransparentSymbol(QPainter& painter, const QImage& symbol, const QPoint& at, int size)
+// Copies a symbol stretched to size × size in `colour`, leaving its white pixels out.
+void DrawTransparentSymbol(QPainter& painter, const QImage& symbol, const QPoint& at, int size, const QColor& colour)
 {
     if (size <= 0)
         return;
     QImage scaled =
         symbol.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
+    const QRgb ink = colour.rgb() | 0xFF000000u;
     for (int y = 0; y < scaled.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
-        for (int x = 0; x < scaled.width(); ++x) {
-            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
-                line[x] = 0;
-        }
+        for (int x = 0; x < scaled.width(); ++x)
+            line[x] = (line[x] & 0x00FFFFFFu) == 0x00FFFFFFu ? 0 : ink;
     }
     painter.drawImage(at, scaled);
 }
@@ -396,24 +394,43 @@ void CFontComboBox::DrawItem(QPainter& painter, QRect rect, int item, bool selec
     if (focused)
         DrawFocusFrame(painter, rect, text);
 
-    QFont nameFont = font();
     if (item >= 0 && item < count()) {
         const std::int32_t fontType = itemData(item, kFontTypeRole).toInt();
         if ((fontType & (kTrueTypeFont | kDeviceFont)) != 0) {
             const QImage& symbol = FontTypeSymbol((fontType & kDeviceFont) != 0);
             DrawTransparentSymbol(painter, symbol, QPoint(rect.left(), rect.top() + (rect.height() - symbolSize) / 2),
-                                  symbolSize);
+                                  symbolSize, text);
         }
         rect.setLeft(rect.left() + std::max(symbolSize, 0) + 6);
-        if (drawUsingFont && !itemData(item, kSymbolCharsetRole).toBool()) {
-            nameFont.setFamilies({itemData(item, kFaceNameRole).toString()});
-            nameFont.setPixelSize(std::max(MulDiv(itemPointSize, dpi, 72), 1));
-        }
-        painter.setFont(nameFont);
+        painter.setFont(NameFont(item));
         painter.setPen(text);
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(item));
     }
     painter.restore();
+}
+
+QFont CFontComboBox::NameFont(int item) const
+{
+    QFont nameFont = font();
+    if (drawUsingFont && item >= 0 && item < count() && !itemData(item, kSymbolCharsetRole).toBool()) {
+        nameFont.setFamilies({itemData(item, kFaceNameRole).toString()});
+        nameFont.setPixelSize(std::max(MulDiv(itemPointSize, ScreenPixelsPerInchY(), 72), 1));
+    }
+    return nameFont;
+}
+
+void CFontComboBox::showPopup()
+{
+    // The list is as wide as its longest name needs (symbol, gap, name and a margin), so
+    // faces that differ only at the end of their names can be told apart; never narrower
+    // than the box.
+    int widest = width();
+    const int symbolSpace = std::max(itemHeight_ - MulDiv(1, ScreenPixelsPerInchY(), 72), 0) + 6;
+    for (int item = 0; item < count(); ++item)
+        widest = std::max(widest, symbolSpace + QFontMetrics(NameFont(item)).horizontalAdvance(itemText(item)) + 8);
+    QAbstractItemView* list = view();
+    list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width());
+    QComboBox::showPopup();
 }
 
 QSize CFontComboBox::sizeHint() const

@@ -165,11 +165,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The font an item's name is drawn in: its own face when names are so drawn.
+    QFont NameFont(int item) const;
     void ApplyItemHeight(std::int32_t height);
     int ScreenPixelsPerInchY() const;
 

@@ -5,6 +5,7 @@
 
 #include "support/QtTestApplication.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -281,6 +282,68 @@ TEST(FontComboBox, symbolFacesAreListedInTheDialogFont)
         }
     }
     EXPECT_TRUE(symbolDrawn);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FontComboBox, drawsOneTypeSymbolInTheItemsTextColour)
+{
+    CFontComboBox box;
+    box.SetItemPointSize(11);
+    box.AddFace(QStringLiteral("DejaVu Sans"), CFontComboBox::kTrueTypeFont, false);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "plain");
+        QImage image(200, box.ItemHeight(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        box.DrawItem(painter, image.rect(), 0, selected, false);
+        painter.end();
+        const QPalette& colours = box.palette();
+        const QRgb ground =
+            (selected ? colours.color(QPalette::Active, QPalette::Highlight) : colours.color(QPalette::Base)).rgb();
+        const QRgb ink =
+            (selected ? colours.color(QPalette::Active, QPalette::HighlightedText) : colours.color(QPalette::Text))
+                .rgb();
+        // The symbol's column holds the ground and the symbol's one colour, nothing else:
+        // no second, grey letter behind it.
+        const int symbolSize = box.ItemHeight() - 1;
+        int inkPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < symbolSize; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                EXPECT_TRUE(pixel == ground || pixel == ink) << x << "," << y << " " << std::hex << pixel;
+                inkPixels += pixel == ink ? 1 : 0;
+            }
+        EXPECT_GT(inkPixels, 10) << "the symbol is drawn";
+    }
+}
+
+TEST(FontComboBox, itsListIsWideEnoughForTheWholeNames)
+{
+    CFontComboBox box;
+    CFontComboBox::drawUsingFont = true;
+    box.SetItemPointSize(11);
+    const QStringList names = {QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans Mono CJK KR"),
+                               QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Short")};
+    for (const QString& name : names)
+        box.AddFace(name, CFontComboBox::kTrueTypeFont, false);
+    box.setFixedWidth(120);
+    box.show();
+    box.showPopup();
+    const int listWidth = box.view()->viewport()->width();
+    // Each name drawn in its own face at the box's name size, after the symbol and its gap.
+    int widest = 0;
+    for (const QString& name : names) {
+        QFont face(name);
+        face.setPixelSize(box.itemPointSize * box.logicalDpiY() / 72);
+        widest = std::max(widest, QFontMetrics(face).horizontalAdvance(name) + box.ItemHeight() + 6);
+    }
+    box.hidePopup();
+    CFontComboBox::drawUsingFont = false;
+    EXPECT_GT(widest, 120) << "the names are longer than the box";
+    EXPECT_GE(listWidth, widest) << "every name shows whole in the list";
 }
 
 } // namespace
