@@ -1,11 +1,10 @@
 #include "image/JpegDcScan.h"
 
-#include <unistd.h>
+#include "image/JpegHuffman.h"
+#include "image/JpegMarkers.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -13,226 +12,18 @@
 
 namespace {
 
-// The whole stream read from a given offset, in pieces, without disturbing the library's
-// own reading of it.
-class StreamBytes
+// A byte of a segment, or -1 past its end.
+int Next(ByteReader& in)
 {
-public:
-    StreamBytes(const JpegSource& source, std::uint64_t offset) : source_(source), offset_(offset) {}
-
-    // The next byte, or -1 at the end of the stream.
-    int Next()
-    {
-        if (at_ == filled_ && !Refill())
-            return -1;
-        return buffer_[at_++];
-    }
-
-    // Moves past `count` bytes; false when the stream ends first.
-    bool Skip(std::uint64_t count)
-    {
-        while (count > 0) {
-            if (at_ == filled_ && !Refill())
-                return false;
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, filled_ - at_));
-            at_ += n;
-            count -= n;
-        }
-        return true;
-    }
-
-    // Moves to the next 0xFF byte and past it; false when the stream ends first.
-    bool SkipPastFF()
-    {
-        for (;;) {
-            if (at_ == filled_ && !Refill())
-                return false;
-            const void* hit = std::memchr(buffer_ + at_, 0xFF, filled_ - at_);
-            if (hit) {
-                at_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer_) + 1;
-                return true;
-            }
-            at_ = filled_;
-        }
-    }
-
-    // Where the next byte comes from.
-    std::uint64_t Offset() const { return offset_ - (filled_ - at_); }
-
-private:
-    bool Refill()
-    {
-        at_ = 0;
-        filled_ = 0;
-        if (!source_.file) {
-            if (offset_ >= source_.size)
-                return false;
-            filled_ = std::min(sizeof buffer_, source_.size - static_cast<std::size_t>(offset_));
-            std::memcpy(buffer_, source_.data + offset_, filled_);
-        } else {
-            const ssize_t got = ::pread(::fileno(source_.file), buffer_, sizeof buffer_, static_cast<off_t>(offset_));
-            if (got <= 0)
-                return false;
-            filled_ = static_cast<std::size_t>(got);
-        }
-        offset_ += filled_;
-        return true;
-    }
-
-    const JpegSource& source_;
-    std::uint64_t offset_;
-    std::uint8_t buffer_[16384];
-    std::size_t at_ = 0;
-    std::size_t filled_ = 0;
-};
-
-// The content of one marker segment, read through a budget so that nothing reads past it.
-class SegmentBytes
-{
-public:
-    SegmentBytes(StreamBytes& bytes, std::uint32_t length) : bytes_(bytes), left_(length) {}
-
-    std::uint32_t Left() const { return left_; }
-    // Where the segment ends in the stream.
-    std::uint64_t EndOffset() const { return bytes_.Offset() + left_; }
-
-    // The next byte, or -1 past the segment's end or the stream's.
-    int Next()
-    {
-        if (left_ == 0)
-            return -1;
-        --left_;
-        return bytes_.Next();
-    }
-
-    int Next16()
-    {
-        const int high = Next();
-        const int low = Next();
-        return (high < 0 || low < 0) ? -1 : (high << 8) | low;
-    }
-
-private:
-    StreamBytes& bytes_;
-    std::uint32_t left_;
-};
-
-enum class StreamShape { Whole, EndsInScan, CutShort, TooManyScans };
-
-// Walks the markers of the whole stream and steps over the compressed data of every scan
-// without decoding it, handing each marker segment's content to `visit(marker, content)`.
-// A stream cut inside a marker segment is refused as a fully decoded one would be, and so
-// is one with too many scans. The stream may end between two segments. Whether a stream
-// that ends inside a scan's data lacks only its end marker or was cut short only decoding
-// that scan can tell.
-template <typename Visit>
-StreamShape WalkJpegStream(const JpegSource& source, Visit&& visit)
-{
-    auto bytes = std::make_unique<StreamBytes>(source, 0);
-    if (bytes->Next() != 0xFF || bytes->Next() != 0xD8)
-        return StreamShape::CutShort;
-    int scans = 0;
-    int code = -1; // a marker already found by the scan before
-    for (;;) {
-        if (code < 0) {
-            int c = bytes->Next();
-            if (c < 0)
-                return StreamShape::Whole;
-            // Anything between segments but fill bytes and markers is damage the library
-            // would step over; only the markers matter here.
-            while (c != 0xFF) {
-                if ((c = bytes->Next()) < 0)
-                    return StreamShape::Whole;
-            }
-            while (c == 0xFF) {
-                if ((c = bytes->Next()) < 0)
-                    return StreamShape::CutShort;
-            }
-            code = c;
-        }
-        const int marker = code;
-        code = -1;
-        if (marker == 0xD9) {
-            visit(marker, nullptr);
-            return StreamShape::Whole;
-        }
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        const int high = bytes->Next();
-        const int low = bytes->Next();
-        if (low < 0)
-            return StreamShape::CutShort;
-        const int length = (high << 8) | low;
-        if (length < 2)
-            return StreamShape::CutShort;
-        SegmentBytes content(*bytes, static_cast<std::uint32_t>(length - 2));
-        visit(marker, &content);
-        if (!bytes->Skip(content.Left()))
-            return StreamShape::CutShort;
-        if (marker != 0xDA)
-            continue;
-        if (++scans > kMaxJpegScans)
-            return StreamShape::TooManyScans;
-        // The compressed data runs up to the next marker that is neither a stuffed zero nor
-        // a restart marker.
-        for (;;) {
-            if (!bytes->SkipPastFF())
-                return StreamShape::EndsInScan;
-            int c = bytes->Next();
-            while (c == 0xFF)
-                c = bytes->Next();
-            if (c < 0)
-                return StreamShape::EndsInScan;
-            if (c != 0x00 && !(c >= 0xD0 && c <= 0xD7)) {
-                code = c;
-                break;
-            }
-        }
-    }
+    std::uint8_t byte = 0;
+    return in.Read(std::span(&byte, 1)) ? byte : -1;
 }
 
-// A DC Huffman table as the library derives it: the largest code of each length and the
-// offset from a code to its symbol's place.
-struct DcTable
+// A big-endian 16-bit number of a segment, or -1 past its end.
+int Next16(ByteReader& in)
 {
-    std::array<std::int32_t, 18> maxCode{};
-    std::array<std::int32_t, 18> valueOffset{};
-    std::array<std::uint8_t, 256> values{};
-};
-
-struct HuffmanSource
-{
-    bool defined = false;
-    std::array<std::uint8_t, 17> counts{};
-    std::array<std::uint8_t, 256> values{};
-};
-
-// False where the library refuses the table: more codes of a length than fit, or a DC
-// difference longer than 15 bits.
-bool DeriveDcTable(const HuffmanSource& source, DcTable& table)
-{
-    std::array<std::int32_t, 257> codes{};
-    int p = 0;
-    std::int32_t code = 0;
-    for (int length = 1; length <= 16; ++length) {
-        const int count = source.counts[static_cast<std::size_t>(length)];
-        if (p + count > 256)
-            return false;
-        table.valueOffset[static_cast<std::size_t>(length)] = p - code;
-        for (int i = 0; i < count; ++i)
-            codes[static_cast<std::size_t>(p++)] = code++;
-        if (code >= (std::int32_t{1} << length))
-            return false;
-        table.maxCode[static_cast<std::size_t>(length)] = count ? code - 1 : -1;
-        code <<= 1;
-    }
-    table.maxCode[17] = std::numeric_limits<std::int32_t>::max();
-    for (int i = 0; i < p; ++i) {
-        if (source.values[static_cast<std::size_t>(i)] > 15)
-            return false;
-    }
-    table.values = source.values;
-    return true;
+    std::uint16_t value = 0;
+    return in.ReadBig16(value) ? value : -1;
 }
 
 struct FrameComponent
@@ -264,7 +55,7 @@ constexpr int kMaxPlannedScans = 8;
 // Reads the segments up to the scan that gives every component its DC coefficient, keeping
 // what those scans need. Any layout the library would read differently from the plain
 // reading here, or refuse, leaves the stream to the library: `usable` turns false.
-class DcPlanner
+class DcPlanner final : public JpegSegmentVisitor
 {
 public:
     bool usable = true;
@@ -276,7 +67,13 @@ public:
     int maxH = 1;
     int maxV = 1;
 
-    void Segment(int marker, SegmentBytes* content)
+    // Application data and comments are skipped by the library as here.
+    bool Wants(int marker) const override
+    {
+        return usable && !complete && !((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE);
+    }
+
+    void Segment(int marker, ByteReader* content, std::uint64_t end) override
     {
         if (!usable || complete)
             return;
@@ -285,30 +82,30 @@ public:
         case 0xC4: ReadHuffman(*content); break;
         case 0xDB: ReadQuant(*content); break;
         case 0xDD: ReadRestart(*content); break;
-        case 0xDA: ReadScan(*content); break;
+        case 0xDA: ReadScan(*content, end); break;
         case 0xD9: usable = false; break; // the image ends before its block means
         default:
-            // Application data and comments are skipped by the library as here; every other
-            // frame type, arithmetic coding or a second start of image is not ours to read.
-            if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE))
-                usable = false;
+            // Every other frame type, arithmetic coding or a second start of image is not
+            // ours to read.
+            usable = false;
             break;
         }
     }
 
 private:
-    void ReadFrame(SegmentBytes& in)
+    void ReadFrame(ByteReader& in)
     {
         if (sawFrame_) {
             usable = false;
             return;
         }
         sawFrame_ = true;
-        const int precision = in.Next();
-        const int h = in.Next16();
-        const int w = in.Next16();
-        const int n = in.Next();
-        if (precision != 8 || h <= 0 || w <= 0 || n < 1 || n > 4 || in.Left() != static_cast<std::uint32_t>(n * 3)) {
+        const int precision = Next(in);
+        const int h = Next16(in);
+        const int w = Next16(in);
+        const int n = Next(in);
+        if (precision != 8 || h <= 0 || w <= 0 || n < 1 || n > 4 ||
+            in.Remaining() != static_cast<std::uint64_t>(n * 3)) {
             usable = false;
             return;
         }
@@ -316,9 +113,9 @@ private:
         height = static_cast<std::uint32_t>(h);
         for (int i = 0; i < n; ++i) {
             FrameComponent c;
-            c.id = in.Next();
-            const int sampling = in.Next();
-            c.quantTable = in.Next();
+            c.id = Next(in);
+            const int sampling = Next(in);
+            c.quantTable = Next(in);
             c.h = sampling >> 4;
             c.v = sampling & 15;
             if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.quantTable < 0 || c.quantTable > 3) {
@@ -346,76 +143,77 @@ private:
         }
     }
 
-    void ReadHuffman(SegmentBytes& in)
+    void ReadHuffman(ByteReader& in)
     {
-        while (in.Left() > 16) {
-            const int index = in.Next();
-            HuffmanSource table;
+        while (in.Remaining() > 16) {
+            const int index = Next(in);
+            HuffmanDefinition table;
             table.defined = true;
             int count = 0;
             for (int l = 1; l <= 16; ++l) {
-                table.counts[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(in.Next());
+                table.counts[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(Next(in));
                 count += table.counts[static_cast<std::size_t>(l)];
             }
-            if (count > 256 || static_cast<std::uint32_t>(count) > in.Left()) {
+            if (count > 256 || static_cast<std::uint64_t>(count) > in.Remaining()) {
                 usable = false;
                 return;
             }
             for (int i = 0; i < count; ++i)
-                table.values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(in.Next());
+                table.values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Next(in));
             if (index >= 0 && index <= 3)
                 dc_[static_cast<std::size_t>(index)] = table;
             else if (!(index >= 0x10 && index <= 0x13))
                 usable = false;
         }
-        if (in.Left() != 0)
+        if (in.Remaining() != 0)
             usable = false;
     }
 
-    void ReadQuant(SegmentBytes& in)
+    void ReadQuant(ByteReader& in)
     {
-        while (in.Left() > 0) {
-            const int n = in.Next();
+        while (in.Remaining() > 0) {
+            const int n = Next(in);
             const int precision = n >> 4;
             const std::uint32_t size = precision ? 128u : 64u;
-            if (n < 0 || precision > 1 || (n & 15) > 3 || in.Left() < size) {
+            if (n < 0 || precision > 1 || (n & 15) > 3 || in.Remaining() < size) {
                 usable = false;
                 return;
             }
             // The first value in zigzag order is the DC quantizer; the library keeps it as a
             // signed 16-bit multiplier.
-            const int first = precision ? in.Next16() : in.Next();
+            const int first = precision ? Next16(in) : Next(in);
             quant_[static_cast<std::size_t>(n & 15)] = static_cast<std::int16_t>(static_cast<std::uint16_t>(first));
             quantDefined_[static_cast<std::size_t>(n & 15)] = true;
             for (std::uint32_t i = precision ? 2u : 1u; i < size; ++i)
-                in.Next();
+                Next(in);
         }
     }
 
-    void ReadRestart(SegmentBytes& in)
+    void ReadRestart(ByteReader& in)
     {
-        const int interval = in.Next16();
-        if (in.Left() != 0 || interval < 0)
+        const int interval = Next16(in);
+        if (in.Remaining() != 0 || interval < 0)
             usable = false;
         else
             restartInterval_ = static_cast<std::uint32_t>(interval);
     }
 
-    void ReadScan(SegmentBytes& in)
+    void ReadScan(ByteReader& in, std::uint64_t dataOffset)
     {
-        const int n = in.Next();
-        if (!sawFrame_ || n < 1 || n > 4 || in.Left() != static_cast<std::uint32_t>(n * 2 + 3) ||
+        const int n = Next(in);
+        if (!sawFrame_ || n < 1 || n > 4 || in.Remaining() != static_cast<std::uint64_t>(n * 2 + 3) ||
             scans.size() >= kMaxPlannedScans) {
             usable = false;
             return;
         }
         ScanPlan scan;
+        scan.dataOffset = dataOffset;
         scan.count = n;
         std::array<int, 4> dcTable{};
         int previous = -1;
         for (int i = 0; i < n; ++i) {
-            const int id = in.Next();
-            const int tables = in.Next();
+            const int id = Next(in);
+            const int tables = Next(in);
             int found = -1;
             for (std::size_t c = 0; c < components.size(); ++c) {
                 if (components[c].id == id)
@@ -431,9 +229,9 @@ private:
             scan.components[static_cast<std::size_t>(i)] = found;
             dcTable[static_cast<std::size_t>(i)] = tables >> 4;
         }
-        const int ss = in.Next();
-        const int se = in.Next();
-        const int approximation = in.Next();
+        const int ss = Next(in);
+        const int se = Next(in);
+        const int approximation = Next(in);
         scan.ah = approximation >> 4;
         scan.al = approximation & 15;
         scan.restartInterval = restartInterval_;
@@ -462,9 +260,10 @@ private:
                 c.latched = true;
             }
             if (scan.ah == 0) {
-                const HuffmanSource& source = dc_[static_cast<std::size_t>(dcTable[static_cast<std::size_t>(i)] & 3)];
-                if (dcTable[static_cast<std::size_t>(i)] > 3 || !source.defined ||
-                    !DeriveDcTable(source, scan.tables[static_cast<std::size_t>(i)])) {
+                const HuffmanDefinition& definition =
+                    dc_[static_cast<std::size_t>(dcTable[static_cast<std::size_t>(i)] & 3)];
+                if (dcTable[static_cast<std::size_t>(i)] > 3 || !definition.defined ||
+                    !DeriveDcTable(definition, scan.tables[static_cast<std::size_t>(i)])) {
                     usable = false;
                     return;
                 }
@@ -480,94 +279,17 @@ private:
     }
 
     bool sawFrame_ = false;
-    std::array<HuffmanSource, 4> dc_{};
+    std::array<HuffmanDefinition, 4> dc_{};
     std::array<int, 4> quant_{};
     std::array<bool, 4> quantDefined_{};
     std::uint32_t restartInterval_ = 0;
-};
-
-// The compressed data of one scan, read as the library reads it: bytes stuffed after 0xFF
-// dropped, reading stopped at the first marker. Needing a bit beyond that marker is the
-// damage the library refuses (its decoder would otherwise invent the rest).
-class ScanBits
-{
-public:
-    ScanBits(const JpegSource& source, std::uint64_t offset) : bytes_(source, offset) {}
-
-    bool Ensure(int n)
-    {
-        if (count_ < n)
-            Fill();
-        return count_ >= n;
-    }
-    int Count() const { return count_; }
-    std::uint32_t Peek(int n) const { return static_cast<std::uint32_t>(buffer_ >> (64 - n)); }
-    void Drop(int n)
-    {
-        buffer_ <<= n;
-        count_ -= n;
-    }
-    // The bits left of a restart interval are padding.
-    void DropAll()
-    {
-        buffer_ = 0;
-        count_ = 0;
-    }
-    int UnreadMarker() const { return marker_; }
-    void ClearMarker() { marker_ = 0; }
-
-    // The next marker at or after the reading position, anything before it stepped over;
-    // the end of the stream reads as an end-of-image marker, as the library's sources say.
-    int NextMarker()
-    {
-        while (marker_ == 0) {
-            int c = bytes_.Next();
-            while (c >= 0 && c != 0xFF)
-                c = bytes_.Next();
-            while (c == 0xFF)
-                c = bytes_.Next();
-            if (c < 0)
-                marker_ = 0xD9;
-            else if (c != 0)
-                marker_ = c;
-        }
-        return marker_;
-    }
-
-private:
-    void Fill()
-    {
-        while (count_ <= 56 && marker_ == 0) {
-            int c = bytes_.Next();
-            if (c == 0xFF) {
-                do
-                    c = bytes_.Next();
-                while (c == 0xFF);
-                if (c != 0) {
-                    marker_ = c < 0 ? 0xD9 : c;
-                    return;
-                }
-                c = 0xFF;
-            } else if (c < 0) {
-                marker_ = 0xD9;
-                return;
-            }
-            buffer_ |= std::uint64_t{static_cast<std::uint8_t>(c)} << (56 - count_);
-            count_ += 8;
-        }
-    }
-
-    StreamBytes bytes_;
-    std::uint64_t buffer_ = 0;
-    int count_ = 0;
-    int marker_ = 0;
 };
 
 // One DC scan decoded a row of MCUs at a time.
 class DcScanDecoder
 {
 public:
-    DcScanDecoder(const JpegSource& source, const ScanPlan& plan) : plan_(plan), bits_(source, plan.dataOffset)
+    DcScanDecoder(const ByteReader& stream, const ScanPlan& plan) : plan_(plan), bits_(stream, plan.dataOffset)
     {
         restartsToGo_ = plan.restartInterval;
     }
@@ -613,39 +335,14 @@ public:
 
 private:
     // Before each MCU: at the end of a restart interval the predictions start again after
-    // the next restart marker. A marker out of sequence is handled as the library's default
-    // resynchronisation does: stepped over when it is far from the expected one, read past
-    // when it is just behind it, and otherwise the interval is given up, which is damage.
+    // the next restart marker.
     bool StartMcu()
     {
         if (plan_.restartInterval == 0)
             return true;
         if (restartsToGo_ == 0) {
-            bits_.DropAll();
-            int marker = bits_.NextMarker();
-            const int desired = nextRestart_;
-            for (;;) {
-                if (marker == 0xD0 + desired) {
-                    bits_.ClearMarker();
-                    break;
-                }
-                int action = 1;
-                if (marker < 0xC0)
-                    action = 2;
-                else if (marker < 0xD0 || marker > 0xD7)
-                    action = 3;
-                else if (marker == 0xD0 + ((desired + 1) & 7) || marker == 0xD0 + ((desired + 2) & 7))
-                    action = 3;
-                else if (marker == 0xD0 + ((desired - 1) & 7) || marker == 0xD0 + ((desired - 2) & 7))
-                    action = 2;
-                if (action == 3)
-                    return false;
-                bits_.ClearMarker();
-                if (action == 1)
-                    break;
-                marker = bits_.NextMarker();
-            }
-            nextRestart_ = (nextRestart_ + 1) & 7;
+            if (!bits_.Restart(nextRestart_))
+                return false;
             predictions_ = {};
             restartsToGo_ = plan_.restartInterval;
         }
@@ -711,109 +408,7 @@ private:
     int nextRestart_ = 0;
 };
 
-// The library's one-by-one inverse transform of a block that holds only its DC coefficient,
-// and its limit to the sample range: values past it wrap round as in the library's table.
-std::uint8_t BlockMean(std::int16_t coefficient, int quant)
-{
-    const int product = static_cast<int>(coefficient) * quant;
-    const int mean = (product + 4) >> 3;
-    const int index = mean & 1023;
-    if (index < 128)
-        return static_cast<std::uint8_t>(index + 128);
-    if (index < 512)
-        return 255;
-    if (index < 896)
-        return 0;
-    return static_cast<std::uint8_t>(index - 896);
-}
-
-// The library's YCbCr to RGB conversion: fixed point with 16 fraction bits.
-struct YccTables
-{
-    std::array<int, 256> crR{};
-    std::array<int, 256> cbB{};
-    std::array<std::int64_t, 256> crG{};
-    std::array<std::int64_t, 256> cbG{};
-
-    YccTables()
-    {
-        constexpr std::int64_t half = std::int64_t{1} << 15;
-        const auto fix = [](double x) { return static_cast<std::int64_t>(x * 65536.0 + 0.5); };
-        for (int i = 0; i < 256; ++i) {
-            const std::int64_t x = i - 128;
-            crR[static_cast<std::size_t>(i)] = static_cast<int>((fix(1.40200) * x + half) >> 16);
-            cbB[static_cast<std::size_t>(i)] = static_cast<int>((fix(1.77200) * x + half) >> 16);
-            crG[static_cast<std::size_t>(i)] = -fix(0.71414) * x;
-            cbG[static_cast<std::size_t>(i)] = -fix(0.34414) * x + half;
-        }
-    }
-
-    void Convert(int y, int cb, int cr, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const
-    {
-        const auto clamp = [](std::int64_t v) {
-            return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
-        };
-        r = clamp(y + crR[static_cast<std::size_t>(cr)]);
-        g = clamp(y + ((cbG[static_cast<std::size_t>(cb)] + crG[static_cast<std::size_t>(cr)]) >> 16));
-        b = clamp(y + cbB[static_cast<std::size_t>(cb)]);
-    }
-};
-
-// Turns the block means of one row of the reduced image into the library's output layout:
-// blue, green, red, 255, or C, M, Y, K for the CMYK layouts.
-void ComposeRow(JpegDcColour colour, const std::vector<std::vector<std::uint8_t>>& lines, std::uint32_t width,
-                std::uint8_t* out)
-{
-    static const YccTables ycc;
-    for (std::uint32_t x = 0; x < width; ++x, out += 4) {
-        const std::uint8_t c0 = lines[0][x];
-        switch (colour) {
-        case JpegDcColour::Gray:
-            out[0] = out[1] = out[2] = c0;
-            out[3] = 255;
-            break;
-        case JpegDcColour::Rgb:
-            out[0] = lines[2][x];
-            out[1] = lines[1][x];
-            out[2] = c0;
-            out[3] = 255;
-            break;
-        case JpegDcColour::YCbCr:
-            ycc.Convert(c0, lines[1][x], lines[2][x], out[2], out[1], out[0]);
-            out[3] = 255;
-            break;
-        case JpegDcColour::Cmyk:
-            out[0] = c0;
-            out[1] = lines[1][x];
-            out[2] = lines[2][x];
-            out[3] = lines[3][x];
-            break;
-        case JpegDcColour::Ycck: {
-            std::uint8_t r = 0, g = 0, b = 0;
-            ycc.Convert(c0, lines[1][x], lines[2][x], r, g, b);
-            out[0] = static_cast<std::uint8_t>(255 - r);
-            out[1] = static_cast<std::uint8_t>(255 - g);
-            out[2] = static_cast<std::uint8_t>(255 - b);
-            out[3] = lines[3][x];
-            break;
-        }
-        }
-    }
-}
-
-std::size_t ComponentsOf(JpegDcColour colour)
-{
-    switch (colour) {
-    case JpegDcColour::Gray: return 1;
-    case JpegDcColour::YCbCr:
-    case JpegDcColour::Rgb: return 3;
-    case JpegDcColour::Cmyk:
-    case JpegDcColour::Ycck: return 4;
-    }
-    return 0;
-}
-
-JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, DcPlanner& plan, PhotoRowSink& sink,
+JpegDcOutcome DecodePlanned(const ByteReader& stream, const JpegDcFrame& frame, DcPlanner& plan, PhotoRowSink& sink,
                             HRESULT& result, std::string& message)
 {
     std::vector<FrameComponent>& components = plan.components;
@@ -835,7 +430,7 @@ JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, 
     }
     row.resize(std::size_t{frame.rowWidth} * 4);
     for (const ScanPlan& scan : plan.scans)
-        decoders.push_back(std::make_unique<DcScanDecoder>(source, scan));
+        decoders.push_back(std::make_unique<DcScanDecoder>(stream, scan));
     std::vector<std::uint8_t> converted(
         frame.colour == JpegDcColour::Cmyk || frame.colour == JpegDcColour::Ycck ? row.size() : 0);
 
@@ -887,40 +482,21 @@ JpegDcOutcome DecodePlanned(const JpegSource& source, const JpegDcFrame& frame, 
 
 } // namespace
 
-void ConvertInvertedCmykRow(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width)
-{
-    for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
-        const float k = 255.0f - static_cast<float>(in[3]);
-        for (int c = 0; c < 3; ++c) {
-            const float s = static_cast<float>(in[c]);
-            float v = std::trunc((255.0f - s) / 255.0f * (255.0f - k) + k);
-            v = std::clamp(v, 0.0f, 255.0f);
-            out[2 - c] = static_cast<std::uint8_t>(255.0f - v);
-        }
-        out[3] = 255;
-    }
-}
-
 JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink, HRESULT& result,
                                 std::string& message)
 {
     try {
+        const std::unique_ptr<ByteSource> bytes = JpegBytesOf(source);
+        const ByteReader stream(*bytes);
         DcPlanner plan;
-        const StreamShape shape = WalkJpegStream(source, [&](int marker, SegmentBytes* content) {
-            const std::size_t before = plan.scans.size();
-            plan.Segment(marker, content);
-            // A scan's compressed data starts right after its header.
-            if (plan.scans.size() > before)
-                plan.scans.back().dataOffset = content->EndOffset();
-        });
-        switch (shape) {
-        case StreamShape::Whole: break;
-        case StreamShape::EndsInScan: return JpegDcOutcome::DecodeFully;
-        case StreamShape::CutShort:
+        switch (WalkJpegStream(stream, plan)) {
+        case JpegStreamShape::Whole: break;
+        case JpegStreamShape::EndsInScan: return JpegDcOutcome::DecodeFully;
+        case JpegStreamShape::CutShort:
             result = E_FAIL;
             message = "The JPEG stream is cut short.";
             return JpegDcOutcome::Failed;
-        case StreamShape::TooManyScans:
+        case JpegStreamShape::TooManyScans:
             result = E_FAIL;
             message = "Too many scans in the JPEG stream.";
             return JpegDcOutcome::Failed;
@@ -929,7 +505,7 @@ JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& fra
             plan.width != frame.photoWidth || plan.height != frame.photoHeight ||
             frame.rowWidth != (plan.width + 7) / 8 || frame.rowCount != (plan.height + 7) / 8)
             return JpegDcOutcome::UseLibrary;
-        return DecodePlanned(source, frame, plan, sink, result, message);
+        return DecodePlanned(stream, frame, plan, sink, result, message);
     } catch (const std::bad_alloc&) {
         result = E_OUTOFMEMORY;
         message = "Out of memory.";

@@ -6,13 +6,11 @@
 // the DC scans are decoded side by side, one row of blocks at a time, so what is held is a
 // few rows of blocks whatever the photo's size.
 
+#include "image/JpegDcColour.h"
 #include "image/JpegDecoder.h"
 
 #include <cstdint>
 #include <string>
-
-// What the library calls the stream's colour layout, as far as the block means need it.
-enum class JpegDcColour { Gray, YCbCr, Rgb, Cmyk, Ycck };
 
 // The facts the library has read from the header and the row layout it would give.
 struct JpegDcFrame
@@ -40,6 +38,3 @@ enum class JpegDcOutcome {
 // or what the sink's Begin returned.
 JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink, HRESULT& result,
                                 std::string& message);
-
-// The pixels of Adobe's inverted CMYK (255 means no ink) as blue, green, red and 255.
-void ConvertInvertedCmykRow(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width);

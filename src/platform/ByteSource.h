@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 class ByteSource
 {
@@ -69,6 +70,25 @@ private:
     bool positionKnown_ = false;
 };
 
+// An open file read by position (pread): the descriptor's own offset is neither used nor
+// moved, so whoever else reads the same open file through it (a library on its stream) is
+// not disturbed, and any number of threads may read at once. Its size is taken once, when
+// the source is made. The descriptor stays the caller's to close.
+class DescriptorByteSource final : public ByteSource
+{
+public:
+    explicit DescriptorByteSource(int descriptor);
+
+    // False when the descriptor is not that of an open file whose size can be had.
+    bool IsOpen() const { return descriptor_ >= 0; }
+    std::uint64_t Size() const override { return size_; }
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+private:
+    int descriptor_ = -1;
+    std::uint64_t size_ = 0;
+};
+
 // A cursor with a budget over a range of a source. Positions count from the range's first
 // byte. Seeking past the end is allowed, as with a stream; the read that follows fails.
 class ByteReader
@@ -111,4 +131,40 @@ private:
     std::uint64_t origin_ = 0; // where position 0 lies in the source
     std::uint64_t length_ = 0;
     std::uint64_t position_ = 0;
+};
+
+// A forward cursor over a reader's range that reads ahead in blocks, for data taken a byte
+// at a time over a long stretch (the compressed data of an image). Positions are the range's.
+// Each stream has a buffer of its own, so several may walk the same range at once.
+class ByteStream
+{
+public:
+    ByteStream(const ByteReader& range, std::uint64_t position);
+
+    // The next byte, or -1 at the end of the range (or when the source fails).
+    int Next()
+    {
+        if (at_ == filled_ && !Refill())
+            return -1;
+        return buffer_[at_++];
+    }
+
+    // Fills out from the cursor; false when the range ends first.
+    bool Read(std::span<std::uint8_t> out);
+    // Moves past `count` bytes; false when the range ends first.
+    bool Skip(std::uint64_t count);
+    // Moves past the next byte that equals `value`; false when the range ends first.
+    bool SkipPast(std::uint8_t value);
+
+    // Where the next byte comes from.
+    std::uint64_t Position() const { return next_ - (filled_ - at_); }
+
+private:
+    bool Refill();
+
+    ByteReader range_;
+    std::uint64_t next_; // the range position just after the buffered bytes
+    std::vector<std::uint8_t> buffer_;
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
 };
