@@ -40,7 +40,7 @@ void MakeLabels(benchmark::State& state)
     for (auto _ : state) {
         MakeSeriesLabels(items, settings, defaults, 96,
                          {[&](std::size_t, SeriesLabel&& label) {
-                              benchmark::DoNotOptimize(label.thumbnail.bits.data());
+                              benchmark::DoNotOptimize(label.Thumbnail().bits.data());
                               ++labels;
                               return true;
                           },

@@ -109,8 +109,9 @@ public:
 
     QImage Render(const SeriesLabel& label, JsonObjectText& report)
     {
+        const LabelTexts texts = label.Texts();
         LabelLayoutState layout;
-        RecalcLabelLayout(layout, label.texts, label.photo, settings_, measuring_, printer_.get());
+        RecalcLabelLayout(layout, texts, label.Photo(), settings_, measuring_, printer_.get());
         const std::int32_t labelLength = LabelLength(layout.photoWidth,
                                                      ScaledLength(settings_.previewScale, LabelGeometry::kGap),
                                                      layout.screenMetrics);
@@ -119,7 +120,7 @@ public:
         {
             QPainter painter(&image);
             PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_,
-                              {label.texts, layout, label.thumbnail, label.photo});
+                              {texts, layout, label.Thumbnail(), label.Photo()});
         }
         report.Add(QStringLiteral("width"), static_cast<std::int64_t>(image.width()))
             .Add(QStringLiteral("height"), static_cast<std::int64_t>(image.height()))
@@ -143,11 +144,11 @@ JsonObjectText LabelReport(const QString& output, const SeriesLabel& label)
 {
     JsonObjectText report;
     report.Add(QStringLiteral("output"), PathForDisplay(output))
-        .Add(QStringLiteral("photo"), PathForDisplay(label.photoPath))
-        .Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(label.thumbnail.thumbnailWidth))
-        .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(label.thumbnail.thumbnailHeight))
+        .Add(QStringLiteral("photo"), PathForDisplay(label.PhotoPath()))
+        .Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(label.Thumbnail().thumbnailWidth))
+        .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(label.Thumbnail().thumbnailHeight))
         .Add(QStringLiteral("orientation"),
-             static_cast<std::int64_t>(label.photo.orientationKnown == 1 ? label.photo.orientation : 0));
+             static_cast<std::int64_t>(label.Photo().orientationKnown == 1 ? label.Photo().orientation : 0));
     return report;
 }
 
@@ -227,8 +228,9 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
                 LabelPrintJob page;
-                if (!spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page)) {
-                    err << "quillet: " << label.photoPath << ": the label could not be drawn" << Qt::endl;
+                const LabelTexts texts = label.Texts();
+                if (!spool.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
+                    err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
                     return false;
                 }
                 JsonObjectText report = LabelReport(output, label);
@@ -261,7 +263,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
                 const QString target = kind == ExportKind::Png ? output
-                                                               : PreviewFileName(folder, label.photoPath, taken);
+                                                               : PreviewFileName(folder, label.PhotoPath(), taken);
                 JsonObjectText report = LabelReport(target, label);
                 const QImage image = renderer.Render(label, report);
                 // The folder is made with its first label, so a run without one leaves no trace.

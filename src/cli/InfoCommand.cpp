@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
+#include "label/Label.h"
 #include "loader/PhotoBatchLoader.h"
 #include "metadata/PhotoMetadataReader.h"
 #include "platform/PathBytes.h"
@@ -107,10 +108,12 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         json.Add(QStringLiteral("thumbnailWidth"), static_cast<std::int64_t>(outcome.thumbnail.thumbnailWidth))
             .Add(QStringLiteral("thumbnailHeight"), static_cast<std::int64_t>(outcome.thumbnail.thumbnailHeight))
             .AddRaw(QStringLiteral("shootingInfo"), ShootingInfoJson(outcome.shootingInfo));
-        if (verdict == LoadVerdict::Unusable) {
+        // The lines of the label the window would make of the photo.
+        Label label = Label::FromSettings(settings);
+        if (label.TakePhoto(path, std::move(outcome)) == LoadVerdict::Unusable) {
             json.AddNull(QStringLiteral("infoLines"));
         } else {
-            const auto lines = ComposeInfoLines(outcome.shootingInfo, settings, path);
+            const InfoLines lines = label.ComposeInfoLines();
             json.Add(QStringLiteral("infoLines"), QStringList(lines.begin(), lines.end()));
         }
         if (!fileError.isEmpty())

@@ -81,11 +81,12 @@ int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream&
         job, kCommandLinePixelsPerInch,
         [&](std::size_t, const SeriesLabel& label) {
             LabelPrintJob page;
-            if (spool.AddLabel({label.texts, label.thumbnail, label.photo}, job.settings, page)) {
-                pages.push_back({label.photoPath, page.labelLength});
+            const LabelTexts texts = label.Texts();
+            if (spool.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
+                pages.push_back({label.PhotoPath(), page.labelLength});
                 return true;
             }
-            err << "quillet: " << label.photoPath << ": the label could not be drawn" << Qt::endl;
+            err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
             return false;
         },
         progress, err);

@@ -1,5 +1,6 @@
 #include "cli/SeriesJob.h"
 
+#include "label/LensList.h"
 #include "loader/PhotoLoader.h"
 #include "res/StringTable.h"
 #include "text/TextRules.h"
@@ -71,7 +72,7 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
     }
     SeriesDefaults& defaults = job.source.defaults;
     if (options.values.contains(kLens))
-        defaults.lens = SeriesLensName(options.values.value(kLens));
+        defaults.lens = ChosenLensName(options.values.value(kLens));
     if (options.values.contains(kTitle))
         defaults.title = options.values.value(kTitle);
     if (options.values.contains(kAuthor))
@@ -101,8 +102,8 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
     MakeSeriesLabels(items, job.settings, job.source.defaults, pixelsPerInch,
                      {[&](std::size_t index, SeriesLabel&& label) {
                           showProgress(index);
-                          if (label.outOfMemory)
-                              err << "quillet: " << label.photoPath << ": " << LoadResString(Ids::kOutOfMemory)
+                          if (label.OutOfMemory())
+                              err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kOutOfMemory)
                                   << Qt::endl;
                           if (!draw(index, label)) {
                               result.drawFailed = true;

@@ -26,16 +26,16 @@ std::int32_t MeasureLabelTextWidth(const QFont& font, QPaintDevice& device, cons
 std::array<LabelTextItem, LabelGeometry::kLabelTextCount> LabelTextItems(const LabelFontSet& fonts,
                                                                          const LabelTexts& texts)
 {
-    return {{
+    using namespace LabelGeometry;
+    std::array<LabelTextItem, kLabelTextCount> items{{
         {&fonts.caption, LoadResString(Ids::kCaptionTitle)},
         {&fonts.caption, LoadResString(Ids::kCaptionAuthor)},
         {&fonts.title, texts.labelTitle},
         {&fonts.author, texts.labelAuthor},
-        {&fonts.info, texts.infoLines[0]},
-        {&fonts.info, texts.infoLines[1]},
-        {&fonts.info, texts.infoLines[2]},
-        {&fonts.info, texts.infoLines[3]},
     }};
+    for (std::size_t line = 0; line < kInfoLineCount; ++line)
+        items[kInfoLine1Text + line] = {&fonts.info, texts.infoLines[line]};
+    return items;
 }
 
 std::optional<LabelMetrics> MeasureLabelMetrics(QPaintDevice& device, const DeviceMapping& mapping,

@@ -14,6 +14,8 @@ struct PhotoShape
     std::int32_t thumbnailHeight = 0;
     std::int32_t orientationKnown = 0;
     std::uint16_t orientation = 0;
+
+    friend bool operator==(const PhotoShape&, const PhotoShape&) = default;
 };
 
 // True when the photo is stored turned by a quarter (orientations 5 to 8, known).

@@ -1,6 +1,8 @@
 #pragma once
-// The label's own texts: the four shooting-information lines, the title and the
+// The label's own texts: the shooting-information lines, the title and the
 // photographer's name, as the preview keeps them.
+
+#include "shootinginfo/InfoComposer.h"
 
 #include <QString>
 
@@ -8,7 +10,7 @@
 
 struct LabelTexts
 {
-    std::array<QString, 4> infoLines;
+    InfoLines infoLines;
     QString labelTitle;
     QString labelAuthor;
 };

@@ -32,17 +32,3 @@ PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const Phot
     }
     return outcome;
 }
-
-Ids UnusablePhotoMessage(int loadResult)
-{
-    return loadResult == LoadResult::kPhotoTooWide ? Ids::kPhotoTooWide : Ids::kUnusableFile;
-}
-
-LoadVerdict JudgeLoadResult(int loadResult)
-{
-    if (loadResult > 0 || IsUsableMetadataResult(loadResult))
-        return LoadVerdict::Refresh;
-    if (loadResult == LoadResult::kOutOfMemory)
-        return LoadVerdict::OutOfMemoryThenRefresh;
-    return LoadVerdict::Unusable;
-}

@@ -7,13 +7,26 @@
 
 namespace {
 
-// A title or photographer's name as the form commits it: no control characters, at most
-// `maxLength` characters, as its field takes; a blank one, as the form refuses it, takes the
-// default.
-QString LabelText(const QString& given, const QString& fallback, int maxLength)
+// A cell of the table, or an argument, that holds some text: an empty one (or one of
+// control characters only) takes the default.
+bool Given(const QString& text)
 {
-    const QString cleaned = StripControlChars(given);
-    return (IsBlankText(cleaned) ? StripControlChars(fallback) : cleaned).left(maxLength);
+    return !StripControlChars(text).isEmpty();
+}
+
+// The label of `item` before its photo: the shown items of `settings`, the item's texts
+// and lens committed as the window commits typed ones over the defaults.
+Label ItemLabel(const SeriesItem& item, const AppSettings& settings, const SeriesDefaults& defaults)
+{
+    Label label = Label::FromSettings(settings);
+    label.CommitTitle(defaults.title);
+    label.CommitPhotographer(defaults.author);
+    if (Given(item.title))
+        label.CommitTitle(item.title);
+    if (Given(item.author))
+        label.CommitPhotographer(item.author);
+    label.ChooseLens(item.lens.isEmpty() ? defaults.lens : item.lens);
+    return label;
 }
 
 } // namespace
@@ -63,12 +76,6 @@ bool LeavesRowOut(const SeriesCsvProblem& problem)
     return problem.fault != SeriesCsvFault::UnknownColumn && problem.fault != SeriesCsvFault::RepeatedColumn;
 }
 
-QString SeriesLensName(const QString& name)
-{
-    const QString lens = StripControlChars(name).left(kMaxLensNameLength);
-    return IsBlankText(lens) ? kExifLens : lens;
-}
-
 void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings, const SeriesDefaults& defaults,
                       int pixelsPerInch, const SeriesSink& sink, unsigned threads)
 {
@@ -77,26 +84,14 @@ void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& s
     for (const SeriesItem& item : items)
         paths.append(item.photoPath);
 
-    // The composer takes the lens from the settings; each label gets its own.
-    AppSettings labelSettings = settings;
     LoadPhotoBatch(
         paths, pixelsPerInch,
         [&](std::size_t index, PhotoLoadOutcome&& outcome) {
             const SeriesItem& item = items[index];
-            const LoadVerdict verdict = JudgeLoadResult(outcome.loadResult);
-            if (verdict == LoadVerdict::Unusable)
-                return sink.reject({index, item.photoPath, item.line, outcome.loadResult});
-
-            SeriesLabel label;
-            label.photoPath = item.photoPath;
-            label.outOfMemory = verdict == LoadVerdict::OutOfMemoryThenRefresh;
-            labelSettings.currentLensName = SeriesLensName(item.lens.isEmpty() ? defaults.lens : item.lens);
-            label.texts.infoLines = ComposeInfoLines(outcome.shootingInfo, labelSettings, item.photoPath);
-            label.texts.labelTitle = LabelText(item.title, defaults.title, kMaxTitleLength);
-            label.texts.labelAuthor = LabelText(item.author, defaults.author, kMaxPhotographerLength);
-            label.thumbnail = std::move(outcome.thumbnail);
-            label.photo = {label.thumbnail.thumbnailWidth, label.thumbnail.thumbnailHeight,
-                           outcome.shootingInfo.orientationKnown, outcome.shootingInfo.orientation};
+            const int loadResult = outcome.loadResult;
+            Label label = ItemLabel(item, settings, defaults);
+            if (label.TakePhoto(item.photoPath, std::move(outcome)) == LoadVerdict::Unusable)
+                return sink.reject({index, item.photoPath, item.line, loadResult});
             return sink.label(index, std::move(label));
         },
         threads);

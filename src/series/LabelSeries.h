@@ -3,9 +3,7 @@
 // out like a single label. The photos are read on a few threads; each label keeps only
 // what it is drawn from (its texts, the thumbnail and the photo's shape).
 
-#include "image/PhotoThumbnail.h"
-#include "label/LabelArithmetic.h"
-#include "label/LabelTexts.h"
+#include "label/Label.h"
 #include "series/SeriesCsv.h"
 #include "settings/AppSettings.h"
 
@@ -61,15 +59,8 @@ int SeriesFromTable(const QString& tablePath, const AppSettings& settings, Serie
 // True for a problem that costs a label (a bad row), false for a column left aside.
 bool LeavesRowOut(const SeriesCsvProblem& problem);
 
-// A label ready to be laid out and drawn.
-struct SeriesLabel
-{
-    QString photoPath;
-    LabelTexts texts;
-    PhotoThumbnail thumbnail;
-    PhotoShape photo;
-    bool outOfMemory = false; // the image did not fit: a label without its photo
-};
+// A label of the series, ready to be laid out and drawn.
+using SeriesLabel = Label;
 
 // A photo of the series that cannot be used.
 struct SeriesReject
@@ -79,10 +70,6 @@ struct SeriesReject
     int line = 0;
     int loadResult = 0;
 };
-
-// A lens name as the lens box takes one: no control characters, at most 60 characters, a
-// blank name for the photo's own lens.
-QString SeriesLensName(const QString& name);
 
 // Takes each label, or each photo left out, in the series' order; false stops the series.
 struct SeriesSink

@@ -183,7 +183,21 @@ QString JoinItems(std::initializer_list<QString> items, QStringView separator)
 
 } // namespace
 
-std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings, const QString& photoPath)
+ShownFields ShownFieldsOf(const AppSettings& s)
+{
+    return {s.showMake,         s.showModel,          s.showLensMake,  s.showLensModel,
+            s.showFocalLength,  s.showFocalLength35,  s.showFNumber,   s.showExposureTime,
+            s.showIso,          s.showBiasValue,      s.showExposureMode, s.showExposureProgram,
+            s.showMetering,     s.showWhiteBalance,   s.showDateTime,  s.showFileName};
+}
+
+InfoLines ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings, const QString& photoPath)
+{
+    return ComposeInfoLines(info, ShownFieldsOf(settings), settings.currentLensName, photoPath);
+}
+
+InfoLines ComposeInfoLines(const ShootingInfo& info, const ShownFields& settings, const QString& lensName,
+                           const QString& photoPath)
 {
     const auto shown = [](std::int32_t showFlag, std::int32_t knownFlag) { return IsOn(showFlag) && IsOn(knownFlag); };
 
@@ -192,8 +206,8 @@ std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSetti
     const QString lensMaker = shown(settings.showLensMake, info.lensMakeKnown) ? info.lensMake : QString();
     QString lens;
     if (IsOn(settings.showLensModel) && !photoPath.isEmpty()) {
-        if (settings.currentLensName != kExifLens)
-            lens = settings.currentLensName;
+        if (lensName != kExifLens)
+            lens = lensName;
         else if (IsOn(info.lensModelKnown))
             lens = info.lensModel;
     }
@@ -231,6 +245,8 @@ std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSetti
     const QString dateTime = shown(settings.showDateTime, info.dateTimeKnown) ? info.dateTime : QString();
     const QString fileName = IsOn(settings.showFileName) ? FileNameOf(photoPath) : QString();
 
+    // One joined line per label line: a line added to the label is composed here.
+    static_assert(kInfoLineCount == 4);
     return {
         JoinItems({maker, model, lensMaker, lens}, u". "),
         JoinItems({focalLength, focalLength35, fNumber, exposureTime, iso, bias}, u" "),

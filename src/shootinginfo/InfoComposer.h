@@ -13,10 +13,43 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
-// A pure function of its inputs: the form view calls it after every change and keeps
-// the lines. `settings` supplies the sixteen show flags and currentLensName ("Exif"
+// The label's lines of shooting information; every array of lines, their widths and
+// places on the label and the JSON of --info are sized by it.
+inline constexpr std::size_t kInfoLineCount = 4;
+using InfoLines = std::array<QString, kInfoLineCount>;
+
+// Which items may appear on the label: one flag (1 or 0) per item, as the preferences
+// set them.
+struct ShownFields
+{
+    std::int32_t showMake = 0;
+    std::int32_t showModel = 0;
+    std::int32_t showLensMake = 0;
+    std::int32_t showLensModel = 0;
+    std::int32_t showFocalLength = 0;
+    std::int32_t showFocalLength35 = 0;
+    std::int32_t showFNumber = 0;
+    std::int32_t showExposureTime = 0;
+    std::int32_t showIso = 0;
+    std::int32_t showBiasValue = 0;
+    std::int32_t showExposureMode = 0;
+    std::int32_t showExposureProgram = 0;
+    std::int32_t showMetering = 0;
+    std::int32_t showWhiteBalance = 0;
+    std::int32_t showDateTime = 0;
+    std::int32_t showFileName = 0;
+
+    friend bool operator==(const ShownFields&, const ShownFields&) = default;
+};
+ShownFields ShownFieldsOf(const AppSettings& settings);
+
+// A pure function of its inputs: `lensName` is the lens chosen for the label ("Exif"
 // takes the photo's own lens model); `photoPath` is empty while no photo is loaded,
 // which hides the lens item. Lines come back free of characters U+0001 to U+001F.
-std::array<QString, 4> ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings,
-                                        const QString& photoPath);
+InfoLines ComposeInfoLines(const ShootingInfo& info, const ShownFields& shown, const QString& lensName,
+                           const QString& photoPath);
+// The same with the show flags and the chosen lens (currentLensName) of `settings`.
+InfoLines ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings, const QString& photoPath);

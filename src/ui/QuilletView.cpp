@@ -46,8 +46,6 @@ constexpr QColor kPanelColor = DarkPalette::kPanel;
 constexpr QColor kCaptionTextColor = DarkPalette::kText;
 constexpr QColor kFieldColor = DarkPalette::kField;
 
-constexpr int kMaxRegisteredLenses = kLensSlotCount - 1;
-
 // The form is laid out in dialog units of its 9-point font.
 constexpr int kDialogFontPoints = 9;
 constexpr int kHeadingFontPoints = 8;
@@ -218,7 +216,8 @@ void CQuilletView::OnInitialUpdate()
     preview_->show();
     preview_->OnInitialUpdate();
 
-    preview_->texts.labelAuthor = settings_.photographerName;
+    label_ = Label::FromSettings(settings_);
+    preview_->texts.labelAuthor = label_.Photographer();
     settings_.previewScale = settings_.fitScale * settings_.zoomFactor;
     zoomStep = ZoomStepOf(settings_.zoomFactor);
 
@@ -227,11 +226,10 @@ void CQuilletView::OnInitialUpdate()
     photographerEdit_->setMaxLength(kMaxPhotographerLength);
     photographerEdit_->setText(settings_.photographerName);
 
+    lensList_ = LensList(settings_.lensNames);
     lensBox_->clear();
-    for (const QString& name : settings_.lensNames)
-        if (!name.isEmpty())
-            lensBox_->addItem(name);
-    const int current = lensBox_->findText(settings_.currentLensName, Qt::MatchFixedString);
+    lensBox_->addItems(lensList_.Names());
+    const int current = lensList_.Find(settings_.currentLensName);
     if (current >= 0)
         lensBox_->setCurrentIndex(current);
     SetLensItemHeights();
@@ -243,81 +241,59 @@ void CQuilletView::OnInitialUpdate()
 
 void CQuilletView::RefreshLabel()
 {
-    preview_->texts.infoLines = ComposeInfoLines(shootingInfo, settings_, preview_->photoPath);
+    // The preferences set what the label shows.
+    label_.SetShown(ShownFieldsOf(settings_));
+    preview_->texts = label_.Texts();
     preview_->RecalcLabelLayout();
     preview_->ScrollToOriginAndRepaint();
 }
 
 namespace {
 
-// The text of a field as its commit gives it to the label: without control characters.
-// Nothing when the label keeps its text: the field still shows it, or holds only blanks,
-// in which case the field shows the label's text again.
-std::optional<QString> CommittedText(QLineEdit& edit, const QString& label)
+// After a commit the field shows what the label holds: the cleaned text, or the label's
+// own again when the typed one was refused. True when the label changed.
+bool ShowCommit(TextCommit commit, QLineEdit& edit, const QString& labelText)
 {
-    const QString typed = edit.text();
-    if (typed == label)
-        return std::nullopt;
-    const QString cleaned = StripControlChars(typed);
-    if (!cleaned.isEmpty() && IsBlankText(cleaned)) {
-        edit.setText(label);
-        return std::nullopt;
-    }
-    return cleaned;
+    if (commit == TextCommit::Unchanged)
+        return false;
+    edit.setText(labelText);
+    return commit == TextCommit::Committed;
 }
 
 } // namespace
 
 void CQuilletView::CommitTitle()
 {
-    QString& label = preview_->texts.labelTitle;
-    const std::optional<QString> cleaned = CommittedText(*titleEdit_, label);
-    if (!cleaned)
-        return;
-    label = *cleaned;
-    titleEdit_->setText(*cleaned);
-    RefreshLabel();
+    if (ShowCommit(label_.CommitTitle(titleEdit_->text()), *titleEdit_, label_.Title()))
+        RefreshLabel();
 }
 
 void CQuilletView::CommitPhotographer(CommitKind kind)
 {
-    QString& label = preview_->texts.labelAuthor;
-    const std::optional<QString> cleaned = CommittedText(*photographerEdit_, label);
-    if (!cleaned)
+    if (!ShowCommit(label_.CommitPhotographer(photographerEdit_->text()), *photographerEdit_, label_.Photographer()))
         return;
     // Enter makes the text the remembered name, even an empty one; leaving the field
     // keeps the remembered name when the field was cleared.
-    if (kind == CommitKind::Enter || !cleaned->isEmpty())
-        settings_.photographerName = *cleaned;
-    label = *cleaned;
-    photographerEdit_->setText(*cleaned);
+    if (kind == CommitKind::Enter || !label_.Photographer().isEmpty())
+        settings_.photographerName = label_.Photographer();
     RefreshLabel();
 }
 
 void CQuilletView::CommitLensName()
 {
-    const int count = lensBox_->count();
-    const QString cleaned = StripControlChars(lensBox_->currentText());
-    QString target = kExifLens;
-    if (!IsBlankText(cleaned)) {
-        if (lensBox_->findText(cleaned, Qt::MatchFixedString) < 0) {
-            if (count > kMaxRegisteredLenses) {
-                lensBox_->setCurrentIndex(lensBox_->findText(kExifLens, Qt::MatchFixedString));
-                OnLensSelChange();
-                ShowMessageBox(this, LoadResString(Ids::kTooManyLenses), MessageIcon::Warning);
-                return;
-            }
-            lensBox_->addItem(cleaned);
-            SetLensItemHeights();
-        }
-        target = cleaned;
+    const LensList::Choice choice = lensList_.Commit(lensBox_->currentText());
+    if (choice.added) {
+        lensBox_->addItem(lensList_.Names().back());
+        SetLensItemHeights();
     }
-    lensBox_->setCurrentIndex(lensBox_->findText(target, Qt::MatchFixedString));
+    lensBox_->setCurrentIndex(choice.index);
     // The field shows the item itself, so a name typed in another letter case or with a
     // control character shows as registered.
     if (lensBox_->currentIndex() >= 0)
         lensBox_->setEditText(lensBox_->itemText(lensBox_->currentIndex()));
     OnLensSelChange();
+    if (choice.message)
+        ShowMessageBox(this, LoadResString(*choice.message), MessageIcon::Warning);
 }
 
 void CQuilletView::OnLensSelChange()
@@ -329,6 +305,7 @@ void CQuilletView::OnLensSelChange()
     if (text == settings_.currentLensName)
         return;
     settings_.currentLensName = text;
+    label_.ChooseLens(text);
     RefreshLabel();
 }
 
@@ -336,19 +313,21 @@ void CQuilletView::OnDeleteLensName()
 {
     if (lensBox_->currentText() == kExifLens)
         return;
-    if (ShowMessageBox(this, LoadResString(Ids::kDeleteLensQuestion), MessageIcon::Question,
+    if (ShowMessageBox(this, LoadResString(LensList::kDeleteQuestion), MessageIcon::Question,
                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     // The shown text must be the selected item's: a name typed but never committed is
     // no item, and deleting the last selected one instead would lose another name.
     const int selected = lensBox_->currentIndex();
-    if (selected <= 0 || lensBox_->itemText(selected) != lensBox_->currentText())
+    if (selected <= 0 || lensBox_->itemText(selected) != lensBox_->currentText() || !lensList_.Remove(selected))
         return;
     lensBox_->removeItem(selected);
     lensBox_->setCurrentIndex(0);
     lensBox_->setEditText(kExifLens);
     settings_.currentLensName = kExifLens;
-    preview_->texts.infoLines = ComposeInfoLines(shootingInfo, settings_, preview_->photoPath);
+    label_.ChooseLens(kExifLens);
+    label_.SetShown(ShownFieldsOf(settings_));
+    preview_->texts.infoLines = label_.ComposeInfoLines();
     preview_->RecalcLabelLayout();
     preview_->viewport()->repaint();
 }
@@ -365,9 +344,7 @@ void CQuilletView::SetLensItemHeights()
 
 void CQuilletView::SaveLensList()
 {
-    const int count = lensBox_->count();
-    for (int k = 0; k < kLensSlotCount; ++k)
-        settings_.lensNames[static_cast<std::size_t>(k)] = k < count ? lensBox_->itemText(k) : QString();
+    settings_.lensNames = lensList_.Slots();
 }
 
 // --- Zoom ----------------------------------------------------------------------------
@@ -507,10 +484,7 @@ bool CQuilletView::IsCommandEnabled(int command) const
             return false;
         return !QGuiApplication::clipboard()->text().isEmpty();
     case kCmdSelectAll: return focus != nullptr && !onPrintButton;
-    case kCmdDeleteLensName: {
-        const QString text = StripControlChars(lensBox_->currentText());
-        return !IsBlankText(text) && text != kExifLens;
-    }
+    case kCmdDeleteLensName: return LensList::MayDelete(lensBox_->currentText());
     case kCmdZoomIn: return CSubScrollView::IsZoomInEnabled(settings_.zoomFactor);
     case kCmdZoomOut: return CSubScrollView::IsZoomOutEnabled(settings_.zoomFactor);
     default: return true;
@@ -593,8 +567,8 @@ void CQuilletView::SetPrintDialogRunner(PrintDialogRunner runner)
 
 void CQuilletView::OnFilePrint()
 {
-    PrintLabels({{preview_->texts, preview_->thumbnail, preview_->Photo()}},
-                PrintJobName(preview_->photoPath, preview_->texts.labelTitle));
+    PrintLabels({{preview_->texts, label_.Thumbnail(), label_.Photo()}},
+                PrintJobName(label_.PhotoPath(), label_.Title()));
 }
 
 bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName)
@@ -663,7 +637,7 @@ bool CQuilletView::StartPhotoLoad(const QString& path)
 CPhotoLoadController::LoadBody CQuilletView::MakeLoadBody(const QString& path)
 {
     // The loader gets its own copies: it reads nothing the window may change meanwhile.
-    return [path, pixelsPerInch = logicalDpiY(), previous = preview_->thumbnail](std::stop_token stop) {
+    return [path, pixelsPerInch = logicalDpiY(), previous = label_.Thumbnail()](std::stop_token stop) {
         return RunPhotoLoad(path, pixelsPerInch, previous, stop);
     };
 }
@@ -684,17 +658,15 @@ void CQuilletView::SetProgress(int position, bool visible)
 void CQuilletView::OnPhotoLoaded(const PhotoLoadOutcome& outcome)
 {
     const int code = outcome.loadResult;
-    const LoadVerdict verdict = JudgeLoadResult(code);
+    // The new photo is exchanged whole, here on the window's thread.
+    const LoadVerdict verdict = label_.TakePhoto(loader_.LoadPath(), outcome);
     if (verdict == LoadVerdict::Unusable) {
         ShowMessageBox(this, LoadResString(UnusablePhotoMessage(code)), MessageIcon::Warning);
     } else {
-        // The new photo is exchanged whole, here on the window's thread.
-        if (outcome.shootingInfoFilled)
-            shootingInfo = outcome.shootingInfo;
-        preview_->thumbnail = outcome.thumbnail;
+        preview_->thumbnail = label_.Thumbnail();
         if (verdict == LoadVerdict::OutOfMemoryThenRefresh)
             ShowMessageBox(this, LoadResString(Ids::kOutOfMemory), MessageIcon::Warning);
-        preview_->photoPath = loader_.LoadPath();
+        preview_->photoPath = label_.PhotoPath();
         RefreshLabel();
     }
     emit photoLoaded(code);

@@ -5,6 +5,8 @@
 
 #include "draw/LabelPrinting.h"
 #include "image/PhotoThumbnail.h"
+#include "label/Label.h"
+#include "label/LensList.h"
 #include "settings/AppSettings.h"
 #include "shootinginfo/ShootingInfo.h"
 #include "ui/Commands.h"
@@ -73,7 +75,9 @@ public:
     bool IsCommandEnabled(int command) const;
     // Runs a command by its number; false for a number the form does not handle.
     bool OnCommand(int command) override;
-    const ShootingInfo& LabelFields() const override { return shootingInfo; }
+    const ShootingInfo& LabelFields() const override { return label_.Fields(); }
+    // The label the form shows and edits.
+    const Label& CurrentLabel() const { return label_; }
 
     // --- Label -----------------------------------------------------------------------
     // Recompose, lay out, scroll the preview to its origin and repaint it.
@@ -147,7 +151,8 @@ private:
     void LayoutControls();
 
     AppSettings& settings_;
-    ShootingInfo shootingInfo;
+    Label label_;
+    LensList lensList_;
     std::int32_t printCount = 0;
     std::int32_t zoomStep = 0;
     std::int32_t titleUndone = 0;

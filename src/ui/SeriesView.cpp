@@ -102,8 +102,9 @@ void CSeriesPreview::Clear()
 
 void CSeriesPreview::Add(SeriesLabel&& label, QPaintDevice* printer)
 {
-    Entry entry{std::move(label), {}};
-    RecalcLabelLayout(entry.layout, entry.label.texts, entry.label.photo, settings_, *viewport(), printer);
+    Entry entry{std::move(label), {}, {}};
+    entry.texts = entry.label.Texts();
+    RecalcLabelLayout(entry.layout, entry.texts, entry.label.Photo(), settings_, *viewport(), printer);
     entries_.push_back(std::move(entry));
     UpdateScrollRanges();
     viewport()->update();
@@ -112,7 +113,7 @@ void CSeriesPreview::Add(SeriesLabel&& label, QPaintDevice* printer)
 std::int32_t CSeriesPreview::PrintedLength(std::size_t index) const
 {
     const Entry& entry = entries_[index];
-    return LabelLength(PrinterPhotoWidth(entry.layout.printerPhotoHeight, entry.label.photo), entry.layout.printerGap,
+    return LabelLength(PrinterPhotoWidth(entry.layout.printerPhotoHeight, entry.label.Photo()), entry.layout.printerGap,
                        entry.layout.printerMetrics);
 }
 
@@ -173,7 +174,7 @@ void CSeriesPreview::paintEvent(QPaintEvent* /*event*/)
         {
             QPainter bandPainter(&band);
             PaintLabelPreview(bandPainter, band, client, QPoint(horizontalScrollBar()->value(), 0), settings_,
-                              {entry.label.texts, entry.layout, entry.label.thumbnail, entry.label.photo});
+                              {entry.texts, entry.layout, entry.label.Thumbnail(), entry.label.Photo()});
         }
         painter.drawImage(0, y, band);
     }
@@ -372,7 +373,7 @@ void CSeriesView::OnPrint()
     labels.reserve(preview_->Count());
     for (std::size_t i = 0; i < preview_->Count(); ++i) {
         const SeriesLabel& label = preview_->Label(i);
-        labels.push_back({label.texts, label.thumbnail, label.photo});
+        labels.push_back({preview_->Texts(i), label.Thumbnail(), label.Photo()});
     }
     form_.PrintLabels(labels, SeriesPrintJobName(source_));
 }

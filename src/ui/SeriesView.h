@@ -42,6 +42,8 @@ public:
 
     std::size_t Count() const { return entries_.size(); }
     const SeriesLabel& Label(std::size_t index) const { return entries_[index].label; }
+    // The texts the label was laid out with and is drawn with.
+    const LabelTexts& Texts(std::size_t index) const { return entries_[index].texts; }
     // The label's printed length, 0.01 mm, as measured on the printer it was laid out on.
     std::int32_t PrintedLength(std::size_t index) const;
     // The tape all the labels take, 0.01 mm: nothing is added between them.
@@ -59,6 +61,7 @@ private:
     struct Entry
     {
         SeriesLabel label;
+        LabelTexts texts;
         LabelLayoutState layout;
     };
     void UpdateScrollRanges();

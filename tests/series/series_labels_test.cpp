@@ -4,6 +4,7 @@
 #include "series/LabelSeries.h"
 
 #include "image/ImageFixtures.h"
+#include "label/LensList.h"
 #include "loader/PhotoLoader.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,9 @@ struct SeriesFixture : ::testing::Test
                          {[&](std::size_t index, SeriesLabel&& label) {
                               events.push_back(
                                   std::to_string(index) + " label " +
-                                  std::filesystem::path(label.photoPath.toStdString()).filename().string() + " | " +
-                                  label.texts.labelTitle.toStdString() + " | " + label.texts.labelAuthor.toStdString() +
-                                  " | " + label.texts.infoLines[0].toStdString());
+                                  std::filesystem::path(label.PhotoPath().toStdString()).filename().string() + " | " +
+                                  label.Title().toStdString() + " | " + label.Photographer().toStdString() + " | " +
+                                  label.ComposeInfoLines()[0].toStdString());
                               if (labels)
                                   labels->push_back(std::move(label));
                               return true;
@@ -86,10 +87,10 @@ TEST_F(SeriesFixture, eachRowGetsItsTextsOrTheDefaultsInTableOrder)
         EXPECT_EQ(Run(SeriesItemsFromTable(table), defaults, threads, &labels), expected);
         ASSERT_EQ(labels.size(), 3u);
         // Each label keeps its own photo: wide ones wider than high, the tall one higher.
-        EXPECT_GT(labels[0].photo.thumbnailWidth, labels[0].photo.thumbnailHeight);
-        EXPECT_LT(labels[1].photo.thumbnailWidth, labels[1].photo.thumbnailHeight);
-        EXPECT_EQ(labels[1].thumbnail.bits.size(),
-                  static_cast<std::size_t>(labels[1].photo.thumbnailWidth * labels[1].photo.thumbnailHeight * 4));
+        EXPECT_GT(labels[0].Photo().thumbnailWidth, labels[0].Photo().thumbnailHeight);
+        EXPECT_LT(labels[1].Photo().thumbnailWidth, labels[1].Photo().thumbnailHeight);
+        EXPECT_EQ(labels[1].Thumbnail().bits.size(),
+                  static_cast<std::size_t>(labels[1].Photo().thumbnailWidth * labels[1].Photo().thumbnailHeight * 4));
     }
 }
 
@@ -109,15 +110,15 @@ TEST_F(SeriesFixture, theTitleAndThePhotographerAreEachCutAtTheirOwnFieldsLength
     std::vector<SeriesLabel> labels;
     Run({SeriesItem{wide, title, author, {}, 0}}, SeriesDefaults{}, 1, &labels);
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0].texts.labelTitle, title.left(kMaxTitleLength));
-    EXPECT_EQ(labels[0].texts.labelAuthor, author.left(kMaxPhotographerLength));
+    EXPECT_EQ(labels[0].Title(), title.left(kMaxTitleLength));
+    EXPECT_EQ(labels[0].Photographer(), author.left(kMaxPhotographerLength));
 }
 
 TEST_F(SeriesFixture, lensNamesAreCleanedAsTheLensBoxDoes)
 {
-    EXPECT_EQ(SeriesLensName(QStringLiteral("  ")), QStringLiteral("Exif"));
-    EXPECT_EQ(SeriesLensName(QStringLiteral("Ma\tcro")), QStringLiteral("Macro"));
-    EXPECT_EQ(SeriesLensName(QString(80, u'L')).size(), kMaxLensNameLength);
+    EXPECT_EQ(ChosenLensName(QStringLiteral("  ")), QStringLiteral("Exif"));
+    EXPECT_EQ(ChosenLensName(QStringLiteral("Ma\tcro")), QStringLiteral("Macro"));
+    EXPECT_EQ(ChosenLensName(QString(80, u'L')).size(), kMaxLensNameLength);
 }
 
 TEST_F(SeriesFixture, aSinkThatStopsEndsTheSeries)

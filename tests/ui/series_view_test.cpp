@@ -110,10 +110,10 @@ TEST_F(SeriesViewTest, aTableShowsItsLabelsOneUnderAnotherWithCountAndTapeLength
     EXPECT_TRUE(series->isVisible());
     CSeriesPreview* preview = series->Preview();
     ASSERT_EQ(preview->Count(), 3u);
-    EXPECT_EQ(QFileInfo(preview->Label(0).photoPath).fileName(), QStringLiteral("wide.jpg"));
-    EXPECT_EQ(preview->Label(0).texts.labelTitle, QStringLiteral("The long one"));
-    EXPECT_EQ(QFileInfo(preview->Label(1).photoPath).fileName(), QStringLiteral("tall.jpg"));
-    EXPECT_EQ(preview->Label(2).texts.labelAuthor, QStringLiteral("Profile Person"));
+    EXPECT_EQ(QFileInfo(preview->Label(0).PhotoPath()).fileName(), QStringLiteral("wide.jpg"));
+    EXPECT_EQ(preview->Label(0).Title(), QStringLiteral("The long one"));
+    EXPECT_EQ(QFileInfo(preview->Label(1).PhotoPath()).fileName(), QStringLiteral("tall.jpg"));
+    EXPECT_EQ(preview->Label(2).Photographer(), QStringLiteral("Profile Person"));
 
     // Everything left out in one message: the photo, then the bad row by its line.
     ASSERT_EQ(messages.size(), 1);
@@ -158,8 +158,8 @@ TEST_F(SeriesViewTest, severalPhotosMakeASeriesInTheirOrderAndNoMessageWhenAllAr
     const QStringList photos = {Photo(QStringLiteral("b.jpg"), 300, 200), Photo(QStringLiteral("a.jpg"), 200, 300)};
     OpenSeries(photos);
     ASSERT_EQ(series->Preview()->Count(), 2u);
-    EXPECT_EQ(series->Preview()->Label(0).photoPath, photos[0]);
-    EXPECT_EQ(series->Preview()->Label(1).photoPath, photos[1]);
+    EXPECT_EQ(series->Preview()->Label(0).PhotoPath(), photos[0]);
+    EXPECT_EQ(series->Preview()->Label(1).PhotoPath(), photos[1]);
     EXPECT_TRUE(messages.isEmpty());
     // The single-photo form is left as it was.
     EXPECT_TRUE(frame->GetActiveView()->Preview()->photoPath.isEmpty());
@@ -206,7 +206,7 @@ TEST_F(SeriesViewTest, printSendsTheWholeSeriesAsOneJobThroughTheFormsDialog)
         alone.setOutputFormat(QPrinter::PdfFormat);
         alone.setOutputFileName(folder.filePath(QStringLiteral("alone.pdf")));
         LabelPrintJob job;
-        ASSERT_TRUE(SizePaperToLabel(alone, label.texts, label.photo, settings, job));
+        ASSERT_TRUE(SizePaperToLabel(alone, label.Texts(), label.Photo(), settings, job));
         // The page takes the label's length in whole 0.1 mm.
         EXPECT_NEAR(pages[i].width(), (job.labelLength / 10) / 254.0 * 72.0, 0.005) << i;
         // Across, every page keeps the paper's width.
@@ -247,7 +247,7 @@ TEST_F(SeriesViewTest, printOnTheTapeQueueIsOneJobWithEachPageItsOwnLength)
         QPrinter alone(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue), QPrinter::HighResolution);
         LabelPrintJob job;
         const SeriesLabel& label = series->Preview()->Label(i);
-        ASSERT_TRUE(SizePaperToLabel(alone, label.texts, label.photo, settings, job));
+        ASSERT_TRUE(SizePaperToLabel(alone, label.Texts(), label.Photo(), settings, job));
         EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].height()), PaperLengthTenthsOfMm(job.labelLength) / 10.0, 0.05);
     }
     EXPECT_GT(pages[0].height(), pages[2].height());
