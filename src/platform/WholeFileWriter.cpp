@@ -30,6 +30,40 @@ bool IsReadOnly(const struct stat& info, const std::filesystem::path& path)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+// A link in a folder that everybody may write and only owners may delete from (the
+// shared temporary folder) is followed only when it is ours, or its owner is the
+// folder's or the superuser's: anybody else's link there may have been planted to make
+// us write over a file they cannot reach. This is the rule the kernel applies to the
+// links it follows on open; ours are resolved here, so it is applied here.
+bool IsForeignLinkInSharedFolder(const std::filesystem::path& link, const struct stat& linkInfo)
+{
+    struct stat folder
+    {
+    };
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid && linkInfo.st_uid != 0;
+}
+
+// Gives the new file `old`'s owner and group. Only the superuser can give a file away, so
+// another user's file that the superuser rewrites stays theirs; anybody else keeps the
+// old group where they belong to it, and otherwise the file becomes theirs as any new
+// file would.
+bool KeepOwner(int fd, const struct stat& old, int& error)
+{
+    if (old.st_uid == ::geteuid() && old.st_gid == ::getegid())
+        return true;
+    if (::geteuid() != 0) {
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+        return true;
+    }
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
 mode_t NewFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -52,7 +86,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& destination)
         struct stat info
         {
         };
-        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        // Only our own: in a shared folder a name of this form may be anybody's.
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
             continue;
         if (now - info.st_mtime >= kStaleTemporarySeconds)
             ::unlink(it->path().c_str());
@@ -81,13 +116,23 @@ std::string FileWriteResult::Reason() const
     return step + ": " + std::generic_category().message(error);
 }
 
-std::filesystem::path WriteDestination(const std::filesystem::path& target)
+std::filesystem::path WriteDestination(const std::filesystem::path& target, bool* refused)
 {
+    if (refused != nullptr)
+        *refused = false;
     std::filesystem::path path = target;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) || ec)
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return path;
+        if (IsForeignLinkInSharedFolder(path, info)) {
+            if (refused != nullptr)
+                *refused = true;
+            return path;
+        }
+        std::error_code ec;
         const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
         if (ec)
             return path;
@@ -103,7 +148,10 @@ std::string TemporaryNamePrefix(const std::filesystem::path& destination)
 
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
 {
-    const std::filesystem::path destination = WriteDestination(target);
+    bool refused = false;
+    const std::filesystem::path destination = WriteDestination(target, &refused);
+    if (refused)
+        return Failure(EACCES, "it is a link of another user's in a shared folder");
     struct stat info
     {
     };
@@ -125,11 +173,14 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<co
     if (fd < 0)
         return Failure(errno, "no file can be made in its folder");
 
-    // The new file takes the old one's permissions, or those of any new file.
+    // The new file takes the old one's owner and permissions, or those of any new file; the
+    // owner first, since a change of owner clears the set-id bits.
     const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
     int error = 0;
     const char* step = nullptr;
-    if (::fchmod(fd, mode) != 0) {
+    if (exists && !KeepOwner(fd, info, error)) {
+        step = "its owner cannot be kept";
+    } else if (::fchmod(fd, mode) != 0) {
         error = errno;
         step = "its permissions cannot be set";
     } else if (!WriteAll(fd, bytes, error)) {

@@ -7,7 +7,8 @@
 //
 // One rule for the targets that are not plain files: a symbolic link is written through,
 // so the file it names gets the new contents and the link stays a link; a target that is
-// read-only (no write permission bit, or not writable for this user) is refused.
+// read-only (no write permission bit, or not writable for this user) is refused, and so is
+// a link of another user's in a shared folder (see WriteDestination).
 
 #include <cstdint>
 #include <filesystem>
@@ -26,8 +27,10 @@ struct FileWriteResult
 };
 
 // The file a write of `target` changes: the target itself or, when it is a symbolic link,
-// the file at the end of its chain of links.
-std::filesystem::path WriteDestination(const std::filesystem::path& target);
+// the file at the end of its chain of links. A link in a sticky folder that everybody may
+// write (the shared temporary folder), owned by neither this user, the folder's owner nor
+// the superuser, is not followed: `refused` is set, and that link is returned.
+std::filesystem::path WriteDestination(const std::filesystem::path& target, bool* refused = nullptr);
 
 // The temporary files of this program beside `destination` start with this name; one left
 // behind by a kill (at the rename, say) is removed by the next write of the same file once
@@ -36,5 +39,6 @@ std::string TemporaryNamePrefix(const std::filesystem::path& destination);
 inline constexpr int kStaleTemporarySeconds = 60;
 
 // Replaces the contents of `target` (created when absent, with the mode a new file gets;
-// an existing file keeps its mode) by `bytes`.
+// an existing file keeps its mode, and its owner and group as far as this user may give
+// them) by `bytes`.
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);

@@ -1,6 +1,6 @@
 // The one writer of whole files: a failed write keeps the old file and leaves nothing
-// behind, links are written through, read-only files refused, stale temporaries of ours
-// removed.
+// behind, links are written through (but not another user's in a shared folder),
+// read-only files refused, owners kept, stale temporaries of ours removed.
 
 #include "platform/WholeFileWriter.h"
 #include "support/ScratchFiles.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -114,6 +115,88 @@ TEST_F(WriterFixture, removesItsOwnStaleTemporariesOnlyAtTheNextWriteOfTheSameFi
     std::vector<std::string> expected = {fresh, other, "quillet.ini", "quillet.ini.backup"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(folder), expected);
+}
+
+// Another user of the machine, by number: the rules look at owners only, so no account is
+// needed for it.
+constexpr uid_t kOtherUser = 54321;
+
+struct SharedFolderLinkCase
+{
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+};
+
+void PrintTo(const SharedFolderLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SharedFolderLinkTest : public ::testing::TestWithParam<SharedFolderLinkCase>
+{
+};
+
+// As the superuser (the case that matters: the kernel's own rule is what guards it), a
+// link planted in the shared temporary folder onto a file of the superuser's.
+TEST_P(SharedFolderLinkTest, followsALinkThereOnlyWhenItsOwnerMayBeTrusted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to give files to another user";
+    const SharedFolderLinkCase& row = GetParam();
+    ScratchFolder scratch{"quillet_shared_link_test"};
+    const fs::path shared = scratch / "tmp";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), row.folderMode), 0);
+    ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, row.folderOwner), 0);
+    const fs::path secret = scratch / "secret.txt";
+    PutFile(secret, "secret");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const fs::path link = shared / "x_label.png";
+    fs::create_symlink(secret, link);
+    ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, row.linkOwner), 0);
+
+    const FileWriteResult written = Write(link, "a label");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (row.followed) {
+        EXPECT_TRUE(written.Ok()) << written.Reason();
+        EXPECT_EQ(FileContents(secret), "a label");
+    } else {
+        EXPECT_EQ(written.error, EACCES);
+        EXPECT_NE(written.Reason().find("another user"), std::string::npos) << written.Reason();
+        EXPECT_EQ(FileContents(secret), "secret");
+        EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"x_label.png"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SharedFolderLinkTest,
+    ::testing::Values(SharedFolderLinkCase{"anotherUsersInTheStickyTemporaryFolder", 01777, 0, kOtherUser, false},
+                      SharedFolderLinkCase{"oursThere", 01777, 0, 0, true},
+                      SharedFolderLinkCase{"theFolderOwnersThere", 01777, kOtherUser, kOtherUser, true},
+                      SharedFolderLinkCase{"anotherUsersInAFolderWithoutTheStickyBit", 0777, 0, kOtherUser, true},
+                      SharedFolderLinkCase{"anotherUsersInAFolderOnlyItsOwnerWrites", 01755, 0, kOtherUser, true}),
+    [](const ::testing::TestParamInfo<SharedFolderLinkCase>& row) { return std::string(row.param.name); });
+
+TEST_F(WriterFixture, aFileTheSuperuserRewritesKeepsItsOwnerAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to give files to another user";
+    const fs::path target = folder / "their-label.png";
+    PutFile(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), kOtherUser, kOtherUser + 1), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_TRUE(Write(target, "new").Ok());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(FileContents(target), "new");
+    EXPECT_EQ(info.st_uid, kOtherUser);
+    EXPECT_EQ(info.st_gid, kOtherUser + 1);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 } // namespace
