@@ -25,8 +25,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +45,9 @@ constexpr qint64 kMaxKnockBytes = 64 * 1024;
 // A later start waits this long for the running window to take its message; the
 // socket is local, so this is only reached when that program hangs.
 constexpr int kActivateWaitMs = 1000;
+// A later start sends its one line at once; a connection that has not within this time is
+// closed, so that nothing holds the running window's descriptors.
+constexpr int kKnockWaitMs = 2000;
 
 CQuilletApp* g_theApp = nullptr;
 
@@ -52,6 +60,39 @@ bool CanOpenForReading(const QString& path)
         return false;
     QFile file(path);
     return file.open(QIODevice::ReadOnly);
+}
+
+// A folder of this user's that nobody else can enter or change: a folder itself (not a
+// link to one), owned by this user, with no permission for the group or others.
+bool IsPrivateFolder(const QByteArray& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// True when the other end of the local socket `fd` runs as this user.
+bool PeerIsThisUser(qintptr fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return fd >= 0 && ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
+
+// What lies where a running window would listen.
+enum class KeyHolder { None, Ours, Foreign };
+
+KeyHolder HolderOf(const QString& key)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(key).constData(), &info) != 0)
+        return errno == ENOENT ? KeyHolder::None : KeyHolder::Foreign;
+    return S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid() ? KeyHolder::Ours : KeyHolder::Foreign;
 }
 
 } // namespace
@@ -83,15 +124,25 @@ WindowPlacement PlaceMainWindow(QPoint saved, QSize window, const QRect& primary
     return WindowPlacement{CentredCorner(holder.isEmpty() ? primary : holder, window), true};
 }
 
+QString InstanceFolder()
+{
+    // The user's runtime folder, when it is private as it should be (under su or sudo it
+    // may still be the first user's).
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    // Else a folder of our own in the temporary folder. Anybody may have made one of that
+    // name first, so one that is there counts only when it is ours and private.
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/quillet-" + QByteArray::number(::geteuid());
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateFolder(folder) ? QFile::decodeName(folder) : QString();
+}
+
 QString InstanceKey(const QString& title)
 {
-    // The user's runtime folder is private to the user, so nobody else can put a socket
-    // of this name in the way; the shared temporary folder, where the name alone would
-    // land, is only the fallback, with the user's number in the name.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return QDir(runtime).filePath(title);
-    return QStringLiteral("%1-%2").arg(title).arg(::getuid());
+    const QString folder = InstanceFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + title;
 }
 
 SingleInstanceGuard::SingleInstanceGuard(QString key, QObject* parent) : QObject(parent), key_(std::move(key)) {}
@@ -102,15 +153,29 @@ bool SingleInstanceGuard::Claim(const QString& photoPath)
 {
     if (server_ != nullptr)
         return true;
+    // Without a private place for the key this program runs on its own rather than knock
+    // where another user could answer, or listen where another user could knock.
+    if (!QDir::isAbsolutePath(key_))
+        return true;
     // Two starts at the same moment would both find nobody listening and both open a
     // window; the lock lets one of them look and listen before the other looks.
-    QLockFile lock(QDir::temp().filePath(key_ + QStringLiteral(".lock")));
+    QLockFile lock(key_ + QStringLiteral(".lock"));
     // A lock still held after the wait belongs to a start that hangs; this one goes on.
     static_cast<void>(lock.tryLock(kActivateWaitMs));
-    {
+    const KeyHolder holder = HolderOf(key_);
+    // Something of another user's (or no socket) in the key's place is neither knocked on
+    // nor removed.
+    if (holder == KeyHolder::Foreign)
+        return true;
+    if (holder == KeyHolder::Ours) {
         QLocalSocket socket;
         socket.connectToServer(key_);
         if (socket.waitForConnected(kActivateWaitMs)) {
+            // The photo's path goes only to a program of this user's.
+            if (!PeerIsThisUser(socket.socketDescriptor())) {
+                socket.abort();
+                return true;
+            }
             QByteArray knock = kActivateMessage;
             if (!photoPath.isEmpty())
                 knock = kOpenMessage + PathToBytes(photoPath).toBase64();
@@ -119,9 +184,9 @@ bool SingleInstanceGuard::Claim(const QString& photoPath)
             socket.disconnectFromServer();
             return false;
         }
+        // Nobody answered: a socket left by a program that did not end normally is stale.
+        QLocalServer::removeServer(key_);
     }
-    // Nobody answered: a socket left by a program that did not end normally is stale.
-    QLocalServer::removeServer(key_);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server, &QLocalServer::newConnection, this, &SingleInstanceGuard::OnNewConnection);
@@ -147,6 +212,17 @@ void SingleInstanceGuard::OnNewConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Only a start of this user's is heard; whoever else reached the socket is let go.
+        if (!PeerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A connection that says nothing is not held open.
+        QTimer::singleShot(kKnockWaitMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         // One line asks for the window once, with the photo it names.
         const auto answer = [this, socket] {
             if (!socket->canReadLine()) {

@@ -33,14 +33,24 @@ WindowPlacement PlaceMainWindow(QPoint saved, QSize window, const QRect& primary
 // that does not fit.
 QPoint CentredCorner(const QRect& screen, QSize window);
 
-// The name under which the running window answers a later start: the title, in a
-// place of the user's own, so that two users of one machine each get their own window.
+// The folder of this user's where the running window listens: the runtime folder when it
+// is private, else a folder "quillet-UID" in the temporary folder, made with no access for
+// anybody else and used only when it is this user's and stays private. Empty when there
+// is no such folder.
+QString InstanceFolder();
+
+// The name under which the running window answers a later start: the title, in the
+// private folder above, so that two users of one machine each get their own window and
+// nobody else can listen or knock. Empty (the window then runs on its own) when there is
+// no private folder.
 QString InstanceKey(const QString& title);
 
-// One running program per key. The first to claim a key listens on it; a later claim
-// reaches the first, hands it a photo to open (or none) and fails. A closing program
-// releases its key before it waits for anything, so that a start right after the close
-// opens a window of its own.
+// One running program per key (the path of a socket). The first to claim a key listens on
+// it; a later claim reaches the first, hands it a photo to open (or none) and fails. Both
+// sides deal only with this user: a socket file of anybody else's is not knocked on, and
+// a peer of another user is let go on either side. A closing program releases its key
+// before it waits for anything, so that a start right after the close opens a window of
+// its own. An empty or relative key claims nothing: the program runs on its own.
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT

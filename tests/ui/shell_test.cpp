@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +31,15 @@
 #include <functional>
 #include <vector>
 
+#include <cstring>
+
+#include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -134,9 +145,83 @@ struct KnockCounter
     int count = 0;
 };
 
+// A key of its own for every test, in a private folder as the program's are.
 QString UniqueKey()
 {
-    return QStringLiteral("quillet-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static const QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("quillet-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+// Another user of the machine, by number: the checks look at owners only, so no account
+// is needed for it.
+constexpr uid_t kOtherUser = 54321;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+// Runs `body` in a child process that acts as another user (its effective user, which is
+// what a socket's peer shows) while it still reaches files as the superuser, so that only
+// a check of the peer can tell it apart. Returns the child's exit status.
+int RunAsAnotherUser(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setegid(kOtherUser) != 0 || ::seteuid(kOtherUser) != 0)
+            ::_exit(100);
+        ::setfsuid(0);
+        ::setfsgid(0);
+        ::_exit(body());
+    }
+    return child;
+}
+
+int ExitStatusOf(pid_t child, const std::function<void()>& whileWaiting)
+{
+    int status = 0;
+    const QDeadlineTimer deadline(20000);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        whileWaiting();
+        ::usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+sockaddr_un SocketAddress(const QString& key)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(key);
+    std::memcpy(address.sun_path, path.constData(), std::min<std::size_t>(path.size(), sizeof address.sun_path - 1));
+    return address;
 }
 
 TEST(SingleInstance, aLaterClaimReachesTheFirstAndFails)
@@ -170,11 +255,145 @@ TEST(SingleInstance, theKeyIsFreeAgainOnceTheFirstHasEnded)
 TEST(SingleInstance, theKeyLiesInTheUsersOwnFolder)
 {
     const QString key = InstanceKey(QStringLiteral("Mirolo Quillet"));
-    EXPECT_TRUE(key.endsWith(u"Mirolo Quillet"));
+    EXPECT_TRUE(key.endsWith(u"/Mirolo Quillet"));
     const QFileInfo folder(QFileInfo(key).absolutePath());
     EXPECT_EQ(folder.ownerId(), ::getuid());
     EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+}
+
+// Without a private runtime folder (su, sudo, ssh, cron) the key goes into a folder of
+// our own in the shared temporary folder, never into that folder itself; a folder of that
+// name that is not ours and private means no key at all.
+TEST(SingleInstance, theKeyNeverLiesInAFolderAnotherUserCanReach)
+{
+    const QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString shared = scratch.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const ScopedEnvironment tmp("TMPDIR", QFile::encodeName(shared));
+    const QString ours = shared + QStringLiteral("/quillet-") + QString::number(::geteuid());
+    const QByteArray oursBytes = QFile::encodeName(ours);
+
+    {
+        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", QByteArray());
+        EXPECT_EQ(InstanceKey(QStringLiteral("Mirolo Quillet")), ours + QStringLiteral("/Mirolo Quillet"));
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(oursBytes.constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        // A runtime folder that others may enter is passed over too.
+        const ScopedEnvironment open("XDG_RUNTIME_DIR", QFile::encodeName(shared));
+        EXPECT_EQ(InstanceFolder(), ours);
+    }
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", QByteArray());
+    ASSERT_TRUE(QDir(ours).removeRecursively());
+
+    // Made first by somebody else, or left open, or a link to a folder of ours: no key.
+    ASSERT_EQ(::mkdir(oursBytes.constData(), 0755), 0);
+    EXPECT_EQ(InstanceKey(QStringLiteral("Mirolo Quillet")), QString());
+    ASSERT_EQ(::rmdir(oursBytes.constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(scratch.path()).constData(), oursBytes.constData()), 0);
+    EXPECT_EQ(InstanceKey(QStringLiteral("Mirolo Quillet")), QString());
+    ASSERT_EQ(::unlink(oursBytes.constData()), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(oursBytes.constData(), 0700), 0);
+        ASSERT_EQ(::chown(oursBytes.constData(), kOtherUser, kOtherUser), 0);
+        EXPECT_EQ(InstanceKey(QStringLiteral("Mirolo Quillet")), QString());
+    }
+
+    // Without a key every start runs a window of its own.
+    SingleInstanceGuard first{QString()};
+    SingleInstanceGuard second{QString()};
+    EXPECT_TRUE(first.Claim());
+    EXPECT_TRUE(second.Claim(kSamplePhoto));
+}
+
+TEST(SingleInstance, aSocketOfAnotherUsersIsNotKnockedOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to give the socket to another user";
+    const QString key = UniqueKey();
+    QLocalServer impostor;
+    ASSERT_TRUE(impostor.listen(key));
+    ASSERT_EQ(::chown(QFile::encodeName(key).constData(), kOtherUser, kOtherUser), 0);
+    SingleInstanceGuard later(key);
+    EXPECT_TRUE(later.Claim(kSamplePhoto)) << "the start runs on its own";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_FALSE(impostor.hasPendingConnections()) << "nothing was sent to it";
+    EXPECT_TRUE(QFileInfo::exists(key)) << "and it was not removed";
+}
+
+// Both sides of the socket ask who is at the other end: the running window does not
+// listen to another user, and a start does not hand its photo to one.
+TEST(SingleInstance, aPeerOfAnotherUserIsLetGoOnEitherSide)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to act as another user";
+    const QString key = UniqueKey();
+    {
+        SingleInstanceGuard running(key);
+        ASSERT_TRUE(running.Claim());
+        KnockCounter knocks(running);
+        const sockaddr_un address = SocketAddress(key);
+        const pid_t child = RunAsAnotherUser([&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                return 2;
+            const char knock[] = "activate\n";
+            if (::write(fd, knock, sizeof knock - 1) != static_cast<ssize_t>(sizeof knock - 1))
+                return 3;
+            // The window closes the connection without an answer.
+            pollfd wait{fd, POLLIN, 0};
+            char byte = 0;
+            return ::poll(&wait, 1, 10000) == 1 && ::read(fd, &byte, 1) <= 0 ? 0 : 4;
+        });
+        EXPECT_EQ(ExitStatusOf(child, [] { QCoreApplication::processEvents(); }), 0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(knocks.count, 0);
+    }
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const sockaddr_un address = SocketAddress(key);
+    const pid_t child = RunAsAnotherUser([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0)
+            return 2;
+        ::write(ready[1], "L", 1);
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) != 1)
+            return 3;
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char bytes[256];
+        pollfd readable{peer, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) != 1)
+            return 4;
+        return ::read(peer, bytes, sizeof bytes) == 0 ? 0 : 5; // closed unheard, or a knock
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // The socket file is the superuser's, so only the peer check can see the listener is not.
+    SingleInstanceGuard later(key);
+    EXPECT_TRUE(later.Claim(kSamplePhoto)) << "the start runs on its own";
+    EXPECT_EQ(ExitStatusOf(child, [] {}), 0) << "the listener must have been told nothing";
+}
+
+TEST(SingleInstance, aConnectionThatSaysNothingIsClosedSoon)
+{
+    const QString key = UniqueKey();
+    SingleInstanceGuard running(key);
+    ASSERT_TRUE(running.Claim());
+    QLocalSocket idle;
+    idle.connectToServer(key);
+    ASSERT_TRUE(idle.waitForConnected(5000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return idle.state() == QLocalSocket::UnconnectedState; }))
+        << "an idle connection would hold one of the window's descriptors for good";
 }
 
 struct ShownBox
