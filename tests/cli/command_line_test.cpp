@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/InfoCommand.h"
+#include "cli/JsonText.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -98,6 +101,56 @@ TEST_F(InfoCommandTest, printsTheShootingDataOfAUsablePhoto)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].toString().contains(u"F/2.8")) << lines[1].toString().toStdString();
     EXPECT_TRUE(lines[3].toString().contains(u"夏の 写真.jpg")) << lines[3].toString().toStdString();
+}
+
+// Every character a JSON string may not hold as it is: those below U+0020, and U+007F and
+// lone surrogates, which some readers refuse.
+TEST(JsonQuoted, escapesEveryControlCharacterAndLoneSurrogates)
+{
+    for (char16_t c = 0; c < 0x20; ++c) {
+        const QString quoted = JsonQuoted(QString(QChar(c)));
+        QJsonParseError error{};
+        const QJsonDocument parsed = QJsonDocument::fromJson((u'[' + quoted + u']').toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << int(c) << ' ' << quoted.toStdString();
+        EXPECT_EQ(parsed.array().at(0).toString(), QString(QChar(c))) << int(c);
+        for (const QChar written : quoted)
+            EXPECT_GE(written.unicode(), 0x20) << int(c) << ": written as it is";
+    }
+    const struct
+    {
+        QString text;
+        QString quoted;
+    } cases[] = {
+        {QString(QChar(0x7F)), QStringLiteral("\"\\u007f\"")},
+        {QString(QChar(0xD800)), QStringLiteral("\"\\ud800\"")},
+        {QString(QChar(0xDFFF)) + u'x', QStringLiteral("\"\\udfffx\"")},
+        {QStringLiteral("a\"b\\c"), QStringLiteral("\"a\\\"b\\\\c\"")},
+        {QString::fromUtf16(u"写真"), QString::fromUtf16(u"\"写真\"")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonQuoted(c.text), c.quoted) << c.text.toStdString();
+}
+
+TEST_F(InfoCommandTest, aNameWithEveryControlCharacterGivesLinesThatParse)
+{
+    QString name = QStringLiteral("ctl");
+    for (char16_t c = 1; c < 0x20; ++c)
+        name += QChar(c);
+    name += QChar(0x7F) + QStringLiteral(".jpg");
+    const QString photo = Copy(kSamplePhoto, name);
+    ASSERT_TRUE(QFile::exists(photo));
+    const InfoRun run = RunInfo({photo, kSamplePhoto, QStringLiteral("--settings"), settings});
+    EXPECT_EQ(run.status, kExitOk) << run.err.toStdString();
+    // One line per photo, each a whole JSON object: no character of the name broke a line.
+    ASSERT_EQ(run.out.count(u'\n'), 2) << run.out.toStdString();
+    ASSERT_EQ(run.lines.size(), 2);
+    // The toolkit's parser lets some raw control characters through; JSON allows none.
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20; }))
+            << line.toStdString();
+    EXPECT_EQ(run.lines[0][u"path"].toString(), photo);
+    EXPECT_EQ(run.lines[1][u"path"].toString(), kSamplePhoto);
+    EXPECT_TRUE(run.lines[0][u"infoLines"].toArray()[3].toString().contains(QStringLiteral("ctl") + QChar(0x7F)));
 }
 
 TEST_F(InfoCommandTest, saysWhyAFileCannotBeUsedWithItsPath)

@@ -62,9 +62,8 @@ Bytes JpegClaiming(std::uint16_t width, std::uint16_t height)
     return bytes;
 }
 
-// A small deflate TIFF whose directory is then made to claim 30000 × 30000 pixels: what a
-// file of zeros of that size compresses to would be under a megabyte as well.
-Bytes HugeDeflateTiff(const TempFolder& folder)
+// A small deflate TIFF whose directory is then made to claim width × height pixels.
+Bytes DeflateTiffClaiming(const TempFolder& folder, std::uint32_t width, std::uint32_t height)
 {
     TiffLayout layout;
     layout.width = 64;
@@ -85,11 +84,18 @@ Bytes HugeDeflateTiff(const TempFolder& folder)
         std::memcpy(&tag, entry, 2);
         std::memcpy(&type, entry + 2, 2);
         if (tag == TIFFTAG_IMAGEWIDTH || tag == TIFFTAG_IMAGELENGTH) {
-            const std::uint32_t claimed = 30000;
+            const std::uint32_t claimed = tag == TIFFTAG_IMAGEWIDTH ? width : height;
             std::memcpy(entry + 8, &claimed, type == TIFF_SHORT ? 2 : 4);
         }
     }
     return bytes;
+}
+
+// 30000 × 30000 pixels: what a file of zeros of that size compresses to would be under a
+// megabyte as well.
+Bytes HugeDeflateTiff(const TempFolder& folder)
+{
+    return DeflateTiffClaiming(folder, 30000, 30000);
 }
 
 const CraftedCase kCases[] = {
@@ -131,6 +137,47 @@ TEST_P(CraftedPhotos, areRefusedFromTheirHeaderWithTheirOwnResult)
 
 INSTANTIATE_TEST_SUITE_P(Files, CraftedPhotos, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CraftedCase>& row) { return std::string(row.param.name); });
+
+// The pixel limit at its edge, in every format: 16000 × 16000 is exactly the most a photo
+// may have and gets past the size check (to fail later for want of memory or of its
+// pixels), one row more is refused from the header.
+TEST(CraftedPhotos, theLargestPhotoPassesTheSizeCheckAndOneRowMoreIsRefused)
+{
+
+    const struct
+    {
+        const char* extension;
+        Bytes (*make)(const TempFolder& folder, std::uint32_t width, std::uint32_t height);
+    } formats[] = {
+        {"jpg", [](const TempFolder&, std::uint32_t w, std::uint32_t h) {
+             return JpegClaiming(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+         }},
+        {"tif", DeflateTiffClaiming},
+        {"psd", [](const TempFolder&, std::uint32_t w, std::uint32_t h) { return EmptyPsd(w, h); }},
+    };
+    for (const auto& format : formats) {
+        for (const std::uint32_t height : {16000u, 16001u}) {
+            SCOPED_TRACE(std::string(format.extension) + " 16000 x " + std::to_string(height));
+            const TempFolder folder;
+            const std::filesystem::path path = folder / (std::string("edge.") + format.extension);
+            const Bytes bytes = format.make(folder, 16000, height);
+            ASSERT_LT(bytes.size(), 1u << 20) << "a small file";
+            WriteFile(path, bytes);
+            SetDecodeMemoryLimit(16u << 20);
+            const PhotoLoadOutcome outcome = RunPhotoLoad(QString::fromStdString(path.string()), 96);
+            SetDecodeMemoryLimit(0);
+            ASSERT_TRUE(outcome.imageResult.has_value());
+            if (height == 16000) {
+                EXPECT_NE(*outcome.imageResult, E_PHOTO_TOO_LARGE);
+                EXPECT_NE(*outcome.imageResult, E_PHOTO_TOO_WIDE);
+                EXPECT_NE(outcome.loadResult, LoadResult::kPhotoTooLarge);
+            } else {
+                EXPECT_EQ(*outcome.imageResult, E_PHOTO_TOO_LARGE);
+                EXPECT_EQ(outcome.loadResult, LoadResult::kPhotoTooLarge);
+            }
+        }
+    }
+}
 
 TEST(CraftedPhotos, aPanoramaGetsItsOwnMessageAndTheOthersTheUnusableOne)
 {
