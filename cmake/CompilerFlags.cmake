@@ -27,9 +27,20 @@ if(QUILLET_FUZZ)
   target_link_options(quillet_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# Links both into a target.
+# The distribution's hardening for optimised builds: checked string and memory functions,
+# stack canaries, and a read-only relocation table bound at start (full RELRO).
+# Sanitizer and fuzz builds leave them out; they bring their own checks.
+add_library(quillet_hardening INTERFACE)
+if(NOT QUILLET_SANITIZE AND NOT QUILLET_FUZZ)
+  set(quillet_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  target_compile_definitions(quillet_hardening INTERFACE "$<${quillet_optimised}:_FORTIFY_SOURCE=2>")
+  target_compile_options(quillet_hardening INTERFACE -fstack-protector-strong)
+  target_link_options(quillet_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
+# Links all three into a target.
 function(quillet_target_defaults target)
-  target_link_libraries(${target} PRIVATE quillet_warnings quillet_sanitizers)
+  target_link_libraries(${target} PRIVATE quillet_warnings quillet_sanitizers quillet_hardening)
 endfunction()
 
 # One layer of the program: the static library quillet_<name> built from the sources of its

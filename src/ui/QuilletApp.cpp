@@ -362,6 +362,9 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
 {
     const QString title = LoadResString(Ids::kAppTitle);
     QCoreApplication::setApplicationName(title);
+    // Docks and task bars match the window to its launcher by this name (and, on X11, by
+    // the window's class, which is the application name: the entry's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.miroloquillet.Quillet"));
     InstallToolkitTranslations();
     QApplication::setWindowIcon(ProgramIcon());
     ApplyDarkLook();

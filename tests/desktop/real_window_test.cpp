@@ -443,6 +443,34 @@ TEST_F(RealWindowTest, startAndCloseCyclesLeaveThePositionUnchanged)
     }
 }
 
+// A dock matches a window to its launcher by the window's class on X11: the class the
+// window carries must be the one the desktop entry names.
+TEST_F(RealWindowTest, theWindowCarriesTheClassItsDesktopEntryNames)
+{
+    QFile entry(QStringLiteral(QUILLET_DESKTOP_ENTRY));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString named;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("StartupWMClass=")))
+            named = line.section(u'=', 1);
+    }
+    ASSERT_FALSE(named.isEmpty()) << "the desktop entry names no window class";
+
+    QProcess& program = Start();
+    const QString window = WaitForWindows(program);
+    ASSERT_FALSE(window.isEmpty());
+    const std::optional<QString> wmClass =
+        DesktopEnvironment::Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")});
+    ASSERT_TRUE(wmClass.has_value());
+    // WM_CLASS(STRING) = "instance", "class"
+    const QStringList parts = wmClass->section(u'=', 1).split(u',');
+    ASSERT_EQ(parts.size(), 2) << wmClass->toStdString();
+    EXPECT_EQ(parts[1].trimmed().remove(u'"'), named);
+    CloseWithTheMenu(window);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(program, exitCode));
+}
+
 TEST_F(RealWindowTest, openWithWhileItRunsLoadsThePhotoInTheRunningWindow)
 {
     AppSettings settings;
