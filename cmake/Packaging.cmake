@@ -36,3 +36,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic, qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, qt6-wayland")
 include(CPack)
+
+# A prefix install (cmake --install build --prefix ~/.local) registers its desktop entry
+# and icons at once; `cmake --build build --target uninstall` takes it back out.
+# Both run last, after the data files' rules.
+# The prefix an install went to (--prefix may differ from the configured one) is kept for
+# the uninstall.
+install(CODE "set(QUILLET_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+file(WRITE \"${PROJECT_BINARY_DIR}/install_prefix.txt\" \"\${CMAKE_INSTALL_PREFIX}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopDatabase.cmake\")")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DQUILLET_BINARY_DIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Removing the installed files listed in install_manifest.txt")
