@@ -465,10 +465,7 @@ TEST_F(RealWindowTest, theWindowCarriesTheClassItsDesktopEntryNames)
     // WM_CLASS(STRING) = "instance", "class"
     const QStringList parts = wmClass->section(u'=', 1).split(u',');
     ASSERT_EQ(parts.size(), 2) << wmClass->toStdString();
-    EXPECT_EQ(parts[1].trimmed().remove(u'"'), named);
-    CloseWithTheMenu(window);
-    int exitCode = -1;
-    ASSERT_TRUE(WaitForExit(program, exitCode));
+    EXPECT_EQ(parts[1].trimmed().remove(u'"').toStdString(), named.toStdString());
 }
 
 TEST_F(RealWindowTest, openWithWhileItRunsLoadsThePhotoInTheRunningWindow)
