@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace LabelGeometry;
 
@@ -23,16 +24,24 @@ LogFont RulerFont(std::int32_t height)
     return font;
 }
 
-void DrawRuler(DeviceCanvas& canvas, const RulerPlan& ruler)
+// Draws the ruler and returns where its last number ends, in the canvas's logical units
+// (0 without numbers), so that the scroll range can take it in whole.
+int DrawRuler(DeviceCanvas& canvas, QPaintDevice& device, const RulerPlan& ruler)
 {
     if (!ruler.ticks.empty())
         canvas.Line(ruler.baselineStart, ruler.baselineY, ruler.baselineEnd, ruler.baselineY, PreviewColors::kRuler);
     for (const RulerTick& tick : ruler.ticks)
         canvas.Line(tick.x, tick.top, tick.x, ruler.baselineY, PreviewColors::kRuler);
     const LogFont numberFont = RulerFont(ruler.numberFontHeight);
-    for (const RulerNumber& number : ruler.numbers)
-        canvas.TextOut(number.topLeft.x, number.topLeft.y, QString::number(number.value), numberFont,
-                       PreviewColors::kRuler);
+    const std::optional<QFont> realised = RealizeFont(numberFont, device, canvas.Mapping());
+    int numbersEnd = 0;
+    for (const RulerNumber& number : ruler.numbers) {
+        const QString text = QString::number(number.value);
+        canvas.TextOut(number.topLeft.x, number.topLeft.y, text, numberFont, PreviewColors::kRuler);
+        if (realised)
+            numbersEnd = std::max(numbersEnd, number.topLeft.x + TextExtent(*realised, device, canvas.Mapping(), text));
+    }
+    return numbersEnd;
 }
 
 // On a printer that does not reach the tape's edges, the band it does reach, as a thin
@@ -92,9 +101,10 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
     // moves to the left.
     const QPointF origin(-scroll.x(), -scroll.y());
     DeviceCanvas canvas(painter, device, MapMode::Text, origin);
-    canvas.FillDeviceRect(QRect(origin.toPoint(),
-                                QSize(PreviewPaintWidth(device, client, plan.labelLength), client.height())),
-                          PreviewColors::kBackground);
+    // The ground reaches the view's right edge however far it is scrolled: the scroll
+    // range may run past the label's end for the ruler's last number.
+    const int groundWidth = std::max(PreviewPaintWidth(device, client, plan.labelLength), scroll.x() + client.width());
+    canvas.FillDeviceRect(QRect(origin.toPoint(), QSize(groundWidth, client.height())), PreviewColors::kBackground);
 
     canvas.SetMapMode(MapMode::HiMetric);
     canvas.Rectangle(plan.labelTopLeft.x, plan.labelTopLeft.y, plan.labelBottomRight.x, plan.labelBottomRight.y,
@@ -106,15 +116,19 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
         canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
 
     const LogFont unitFont = RulerFont(RulerUnitTextHeight(previewScale));
+    // Where the ruler's last number ends, in 0.01 mm.
+    std::int32_t numbersEnd = 0;
     if (settings.unitMm == 1) {
         canvas.TextOut(0, 0, QStringLiteral("[mm]"), unitFont, PreviewColors::kRuler);
-        DrawRuler(canvas, PlanRuler(RulerUnit::Millimetre, plan.labelLength, content.layout.rulerScale, fitScale,
-                                    previewScale));
+        numbersEnd = DrawRuler(canvas, device,
+                               PlanRuler(RulerUnit::Millimetre, plan.labelLength, content.layout.rulerScale, fitScale,
+                                         previewScale));
     } else if (settings.unitInch == 1) {
         canvas.TextOut(0, 0, QStringLiteral("[inch]"), unitFont, PreviewColors::kRuler);
         canvas.SetMapMode(MapMode::HiEnglish);
-        DrawRuler(canvas,
-                  PlanRuler(RulerUnit::Inch, plan.labelLength, content.layout.rulerScale, fitScale, previewScale));
+        const int end = DrawRuler(
+            canvas, device, PlanRuler(RulerUnit::Inch, plan.labelLength, content.layout.rulerScale, fitScale, previewScale));
+        numbersEnd = static_cast<std::int32_t>(std::ceil(end * 2.54));
         canvas.SetMapMode(MapMode::HiMetric);
     }
 
@@ -134,5 +148,7 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
     // Over everything, so that what the printer cuts off shows.
     canvas.SetMapMode(MapMode::HiMetric);
     DrawPrintableBand(canvas, plan, previewScale, content.layout.printerBand);
-    return plan.scrollWidth;
+    // A number that runs past the label's end and its margin widens the range by what it
+    // needs and a millimetre more.
+    return std::max(plan.scrollWidth, numbersEnd > 0 ? numbersEnd + 100 : 0);
 }

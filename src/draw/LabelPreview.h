@@ -43,7 +43,8 @@ struct LabelPreviewContent
 
 // Paints the whole view on a painter active on `device`: background, label, texts,
 // ruler, photo. `client` is the visible area in device pixels and `scroll` the scroll
-// position in device pixels. Returns the scroll width (the label length plus 10 mm).
+// position in device pixels. Returns the scroll width: the label length plus 10 mm, or more
+// where the ruler's last number reaches further.
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
                                const AppSettings& settings, const LabelPreviewContent& content);
 

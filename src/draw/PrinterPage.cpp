@@ -109,7 +109,7 @@ QStringList PrintWarnings(const QPrinter& printer)
     const QPageSize paper = printer.pageLayout().pageSize();
     if (!IsTapePaper(paper)) {
         warnings.append(LoadResString(Ids::kNotTapeWarning)
-                            .arg(printer.printerName(), FormatOneDecimal(paper.size(QPageSize::Millimeter).width())));
+                            .arg(printer.printerName(), FormatMillimetres(paper.size(QPageSize::Millimeter).width())));
         const QStringList tapes = TapeQueueNames();
         if (!tapes.isEmpty())
             warnings.append(LoadResString(Ids::kTapeQueueList).arg(tapes.join(QStringLiteral(", "))));
@@ -118,6 +118,6 @@ QStringList PrintWarnings(const QPrinter& printer)
     const PrintableBand band = PrintableAcrossPaper(printer);
     if (band.CutsLabel())
         warnings.append(
-            LoadResString(Ids::kPrintableBandWarning).arg(FormatOneDecimal(std::max(band.Printable(), 0) / 100.0)));
+            LoadResString(Ids::kPrintableBandWarning).arg(FormatMillimetres(std::max(band.Printable(), 0) / 100.0)));
     return warnings;
 }

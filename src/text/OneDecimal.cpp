@@ -62,3 +62,11 @@ QString FormatOneDecimal(double value)
     text[size++] = kept[static_cast<std::size_t>(length - 1)];
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(size));
 }
+
+QString FormatMillimetres(double millimetres)
+{
+    QString number = FormatOneDecimal(millimetres);
+    if (number.endsWith(QStringLiteral(".0")))
+        number.chop(2);
+    return number + QChar(0x00A0) + QStringLiteral("mm");
+}

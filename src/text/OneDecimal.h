@@ -8,3 +8,8 @@
 // -0.0 included, and "nan", "inf", "-inf". Every one-decimal text of the program goes
 // through here.
 QString FormatOneDecimal(double value);
+
+// A length in millimetres as every message writes one: one decimal where it has one ("11.8",
+// but "12" and "18" for whole millimetres), a space that no line break takes from the
+// number, then "mm".
+QString FormatMillimetres(double millimetres);

@@ -361,7 +361,7 @@ void CSeriesView::UpdateSummary()
 {
     summary_->setText(LoadResString(Ids::kSeriesSummary)
                           .arg(preview_->Count())
-                          .arg(FormatOneDecimal(static_cast<double>(preview_->TotalPrintedLength()) / 100.0)));
+                          .arg(FormatMillimetres(static_cast<double>(preview_->TotalPrintedLength()) / 100.0)));
     printButton_->setEnabled(!loading_ && preview_->Count() > 0);
 }
 

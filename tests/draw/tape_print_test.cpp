@@ -194,10 +194,10 @@ TEST(TapeQueue, warnsOfACutLabelOnlyWhereThePrinterCutsIt)
         QStringList expected;   // what the warnings hold
     } cases[] = {
         {PrintedJobs::kTapeQueue, 1799, {}},
-        {PrintedJobs::kNarrowTapeQueue, 1199, {QString::fromUtf16(u"18 mmのラベルのうち12.0 mmしか")}},
+        {PrintedJobs::kNarrowTapeQueue, 1199, {QString::fromUtf16(u"18\u00A0mmのラベルのうち12\u00A0mmしか")}},
         {QStringLiteral("QuilletPDF"),
          0,
-         {QString::fromUtf16(u"「QuilletPDF」はテープのプリンタではありません(用紙の幅 210.0 mm)"),
+         {QString::fromUtf16(u"「QuilletPDF」はテープのプリンタではありません(用紙の幅 210\u00A0mm)"),
           PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}},
     };
     for (const auto& c : cases) {

@@ -61,4 +61,20 @@ TEST(OneDecimal, writesTheLargestDoubleInFull)
     EXPECT_EQ(FormatOneDecimal(-std::numeric_limits<double>::max()).toStdString(), "-" + digits);
 }
 
+// Lengths in messages: whole millimetres without ".0", the unit held to its number by a
+// space no line break takes.
+TEST(FormatMillimetres, writesEveryLengthOneWay)
+{
+    const struct
+    {
+        double millimetres;
+        const char16_t* expected;
+    } cases[] = {
+        {18.0, u"18\u00A0mm"},   {12.0, u"12\u00A0mm"},   {11.99, u"12\u00A0mm"},
+        {11.84, u"11.8\u00A0mm"}, {210.0, u"210\u00A0mm"}, {0.0, u"0\u00A0mm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatMillimetres(c.millimetres), QString::fromUtf16(c.expected)) << c.millimetres;
+}
+
 } // namespace

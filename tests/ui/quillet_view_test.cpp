@@ -658,7 +658,7 @@ TEST_F(TapePrintTest, warnsBeforePrintingWhereTheLabelWillNotComeOutWhole)
         QStringList said; // nothing for a printer that takes the label as it is
     } cases[] = {
         {PrintedJobs::kTapeQueue, {}},
-        {PrintedJobs::kNarrowTapeQueue, {QString::fromUtf16(u"12.0 mmしか印刷できません")}},
+        {PrintedJobs::kNarrowTapeQueue, {QString::fromUtf16(u"12\u00A0mmしか印刷できません")}},
         {QStringLiteral("QuilletPDF"),
          {QString::fromUtf16(u"テープのプリンタではありません"), PrintedJobs::kTapeQueue,
           PrintedJobs::kNarrowTapeQueue}},

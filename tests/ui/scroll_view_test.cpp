@@ -133,4 +133,39 @@ TEST(SubScrollView, scrollsSidewaysOverALongLabelAndNeverUpAndDown)
     EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
 }
 
+// The ruler's last number is whole at the end of the scroll range: scrolled as far right
+// as the bar goes, no number touches the view's right edge, at any zoom, in either unit,
+// for labels of many lengths.
+TEST(SubScrollView, theRulersLastNumberIsNotCutAtTheEndOfTheScrollRange)
+{
+    QImage printer = DeviceImage(64, 64, 300);
+    for (const float zoom : {1.0f, 1.2f, 1.4f}) {
+        for (const bool inch : {false, true}) {
+            AppSettings settings = PreviewSettings();
+            settings.zoomFactor = zoom;
+            settings.unitMm = inch ? 0 : 1;
+            settings.unitInch = inch ? 1 : 0;
+            CSubScrollView view(settings);
+            view.resize(500, 160);
+            view.show();
+            int cut = 0;
+            for (int length = 20; length <= 90; ++length) {
+                view.texts.infoLines[0] = QString(length, u'8');
+                view.RecalcLabelLayout(&printer);
+                view.grab();
+                QScrollBar* bar = view.horizontalScrollBar();
+                bar->setValue(bar->maximum());
+                const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                // The numbers' row: above the long ticks, which run to the range's end.
+                const double ticksTop = (inch ? 315 * 2.54 : 900) * settings.fitScale;
+                const int numbersBottom = static_cast<int>(ticksTop * view.logicalDpiY() / 2540) - 1;
+                for (int y = 0; y < numbersBottom; ++y)
+                    for (int x = shot.width() - 2; x < shot.width(); ++x)
+                        cut += shot.pixel(x, y) != qRgb(82, 82, 82) ? 1 : 0;
+            }
+            EXPECT_EQ(cut, 0) << "zoom " << zoom << (inch ? " inch" : " mm");
+        }
+    }
+}
+
 } // namespace
