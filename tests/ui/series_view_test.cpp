@@ -126,7 +126,7 @@ TEST_F(SeriesViewTest, aTableShowsItsLabelsOneUnderAnotherWithCountAndTapeLength
         total += preview->PrintedLength(i);
     EXPECT_EQ(preview->TotalPrintedLength(), total);
     EXPECT_EQ(series->Summary()->text(),
-              LoadResString(Ids::kSeriesSummary).arg(3).arg(FormatOneDecimal(static_cast<double>(total) / 100.0)));
+              LoadResString(Ids::kSeriesSummary).arg(3).arg(FormatMillimetres(static_cast<double>(total) / 100.0)));
     EXPECT_TRUE(series->PrintButton()->isEnabled());
 
     // Each band shows its label where the form's preview shows one: the label's fill in
