@@ -190,6 +190,8 @@ AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStre
     }
     AppSettings settings;
     LoadSettings(settings, ResolveProfilePath(options.settingsPath));
+    // What is said from here on is said in the language the profile chose.
+    SetLanguage(LanguageForChoice(settings.language));
     return settings;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The program's texts by their resource numbers.
+// The program's texts by their resource numbers, in the language the user reads.
 
 #include <QString>
+#include <QStringList>
 
 // Every string of the table by its number. Code names a string only through these.
 enum class Ids : int {
@@ -33,6 +34,7 @@ enum class Ids : int {
     kStyleBold = 25,
     kStyleBoldItalic = 26,
     kPreferenceUnit = 27,
+    kPreferenceCaption = 28,
     // The menu: popups and items.
     kMenuFile = 201,
     kMenuOpen = 202,
@@ -97,9 +99,9 @@ enum class Ids : int {
     kPhotoTooWide = 502,
     kCannotOpenFile = 520,
     kProfileNotSaved = 521, // the profile's path, then the reason
-    // The help page is not installed, or no browser could show it.
-    kHelpMissing = 521,
+    // No browser could show the help page; the help page is not installed.
     kHelpCannotOpen = 522,
+    kHelpMissing = 523,
     // The series: its window's title and summary, the one message that lists what was left
     // out (photos, then rows of the table), a table that cannot be read, the open dialog's
     // filter for tables, and one text per kind of bad row.
@@ -124,12 +126,38 @@ enum class Ids : int {
     kTapeQueueList = 603,
     kPrintAnyway = 604,
     kPrintFailed = 605,
+    // The About box: its caption, the version line and its button.
+    kAboutCaption = 701,
+    kAboutVersion = 702,
+    kAboutOk = 703,
     // The program's title.
     kAppTitle = 57344,
 };
 
-// The text of string `id`; the empty text for a number the table does not hold.
+// The languages the program speaks. Every string of the table has a text in each.
+enum class Language { kJapanese, kEnglish };
+
+// The language for the user's languages in their order of preference, as the locale gives
+// them (QLocale::uiLanguages()): the first of them that is Japanese or English decides,
+// and English stands for every other.
+Language LanguageForLocales(const QStringList& uiLanguages);
+
+// The language a saved choice names ("ja", "en"), or, for any other text (none saved), the
+// language of the locale.
+Language LanguageForChoice(const QString& choice);
+
+// The language the texts are given in; until it is set, the locale's.
+Language CurrentLanguage();
+void SetLanguage(Language language);
+
+// The code of a language as a choice names it and the toolkit's translations are named:
+// "ja" or "en".
+QString LanguageCode(Language language);
+
+// The text of string `id` in the current language, or in `language`; the empty text for
+// a number the table does not hold.
 QString LoadResString(Ids id);
+QString LoadResString(Ids id, Language language);
 
 // The program's version number as the About box shows it after "Version ".
 QString ProgramVersion();

@@ -55,4 +55,6 @@ struct AppSettings
     std::int32_t fontWeight = 0;
     std::int32_t fontItalic = 0;
     QString fontFaceName;
+    // The language of the texts the user chose: "ja" or "en"; empty to follow the locale.
+    QString language;
 };

@@ -23,6 +23,7 @@ constexpr QStringView kZoomSection = u"ZOOM_DATA";
 constexpr QStringView kWindowSection = u"WINDOWPOSITION_DATA";
 constexpr QStringView kBoxSection = u"EXIF_PREFERENCE_BOX_DATA";
 constexpr QStringView kFontSection = u"EXIF_PREFERENCE_FONT_DATA";
+constexpr QStringView kLanguageSection = u"LANGUAGE_DATA";
 
 constexpr QStringView kDefaultFamily = u"ＭＳ ゴシック";
 constexpr std::int32_t kRegularWeight = 400;
@@ -159,6 +160,10 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
     settings.fontItalic = italic == kItalicOn ? kItalicOn : 0;
     const QString family = profile.GetProfileString(kFontSection, u"FAMILY", kDefaultFamily.toString());
     settings.fontFaceName = family.isEmpty() ? kDefaultFamily.toString() : family;
+
+    // Only the two languages the program speaks are a choice; anything else follows the locale.
+    const QString language = profile.GetProfileString(kLanguageSection, u"LANGUAGE", QString()).trimmed().toLower();
+    settings.language = language == u"ja" || language == u"en" ? language : QString();
 }
 
 void LoadSettings(AppSettings& settings, const QString& profilePath)
@@ -193,6 +198,9 @@ ProfileFile SettingsProfile(const AppSettings& settings)
     profile.WriteProfileInt(kFontSection, u"WEIGHT", settings.fontWeight);
     profile.WriteProfileInt(kFontSection, u"ITALIC", settings.fontItalic);
     profile.WriteProfileString(kFontSection, u"FAMILY", settings.fontFaceName);
+    // A profile without a choice keeps following the locale, and stays as it was.
+    if (!settings.language.isEmpty())
+        profile.WriteProfileString(kLanguageSection, u"LANGUAGE", settings.language);
     return profile;
 }
 

@@ -33,7 +33,7 @@ QIcon ProgramIcon()
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Mirolo Quilletのバージョン情報"));
+    setWindowTitle(LoadResString(Ids::kAboutCaption));
     setWindowFlags(kDialogFrameFlags);
     QFont dialogFont(kDialogFace.toString());
     dialogFont.setPointSize(9);
@@ -49,14 +49,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     place(iconView_, kIcon);
     iconView_->setPixmap(ProgramIcon().pixmap(iconView_->size()));
 
-    nameText_ = new QLabel(QStringLiteral("Mirolo Quillet"), this);
+    nameText_ = new QLabel(LoadResString(Ids::kAppTitle), this);
     nameText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(nameText_, kNameText);
-    versionText_ = new QLabel(QStringLiteral("Version ") + ProgramVersion(), this);
+    versionText_ = new QLabel(LoadResString(Ids::kAboutVersion).arg(ProgramVersion()), this);
     versionText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(versionText_, kVersionText);
 
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(LoadResString(Ids::kAboutOk), this);
     place(okButton_, kOkButton);
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);

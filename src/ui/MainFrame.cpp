@@ -96,6 +96,9 @@ void CMainFrame::ApplyMenuTexts()
         switch (row.kind) {
         case MenuRow::Popup:
             popup = menuBar()->addMenu(LoadResString(row.stringId));
+            // An open popup names itself as its menu does, for the tools that list the
+            // windows on the screen (a screen reader, a test of the real window).
+            popup->setWindowTitle(LoadResString(row.stringId).remove(u'&'));
             // The form decides what is enabled only when the menu opens; closed, every item
             // stays enabled so that its shortcut reaches RunCommand, which asks again.
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenuStates(popup, true); });

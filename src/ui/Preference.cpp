@@ -114,7 +114,7 @@ QLabel* MakeCaption(QWidget* parent, const QString& text, const QFont* font)
 CPreference::CPreference(AppSettings& settings, QWidget* parent)
     : QDialog(parent, kDialogFrameFlags), settings_(settings)
 {
-    setWindowTitle(QStringLiteral("環境設定"));
+    setWindowTitle(LoadResString(Ids::kPreferenceCaption));
     QFont dialogFont(kDialogFace.toString());
     dialogFont.setPointSize(9);
     setFont(dialogFont);

@@ -340,15 +340,24 @@ void ApplyDarkLook()
     QApplication::setPalette(DarkMenuPalette(), "QMenu");
 }
 
-bool InstallToolkitTranslations()
+bool UseLanguage(Language language)
 {
+    SetLanguage(language);
     // The toolkit's own dialogs and buttons (open, print, message boxes) speak the
-    // interface's language.
+    // interface's language, and so do the numbers and sizes they show.
     static QTranslator* translator = nullptr;
-    if (translator != nullptr)
+    if (translator != nullptr) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    const QLocale locale = language == Language::kJapanese ? QLocale(QLocale::Japanese, QLocale::Japan)
+                                                           : QLocale(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(locale);
+    if (language == Language::kEnglish)
         return true;
     auto* loaded = new QTranslator(QCoreApplication::instance());
-    if (!loaded->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!loaded->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete loaded;
         return false;
@@ -365,7 +374,6 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
     // Docks and task bars match the window to its launcher by this name (and, on X11, by
     // the window's class, which is the application name: the entry's StartupWMClass).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.miroloquillet.Quillet"));
-    InstallToolkitTranslations();
     QApplication::setWindowIcon(ProgramIcon());
     ApplyDarkLook();
 
@@ -387,6 +395,7 @@ bool CQuilletApp::InitInstance(const StartOptions& options)
 
     profilePath = ResolveProfilePath(options.settingsOption);
     LoadSettings(settings, profilePath);
+    UseLanguage(LanguageForChoice(settings.language));
 
     // The photo of the command line is checked before the window is made; one that cannot
     // be read ends the start, and the settings just loaded are written back at exit as

@@ -3,6 +3,7 @@
 // such run per user, owns the settings for the whole run, places the main window where
 // it was last closed and writes the settings back at exit.
 
+#include "res/StringTable.h"
 #include "settings/AppSettings.h"
 
 #include <QList>
@@ -80,9 +81,11 @@ void ApplyDarkLook();
 QPalette DarkLookPalette();
 QPalette DarkMenuPalette();
 
-// Loads the toolkit's Japanese texts for its own dialogs and buttons, once; false when
-// the system has no such translation installed.
-bool InstallToolkitTranslations();
+// Makes `language` the language of the program's texts and of the toolkit's own dialogs and
+// buttons: the toolkit's Japanese translation is installed for Japanese and taken away for
+// English, whose texts are the toolkit's own. False when the system has no translation of
+// the toolkit into the language (its dialogs then speak English).
+bool UseLanguage(Language language);
 
 class CQuilletApp : public QObject
 {

@@ -21,7 +21,7 @@ namespace {
 const QString kSamplePhoto = QStringLiteral(QUILLET_BINARY_DIR "/sample/sample.jpg");
 // The first line of the window's message for a file it cannot use, which the command line
 // says for a file it could open but cannot read as a photo.
-const QString kUnusableFirstLine = QString::fromUtf16(u"このファイルは使用できません。");
+const QString kUnusableFirstLine = QStringLiteral("This file cannot be used.");
 
 struct InfoRun
 {

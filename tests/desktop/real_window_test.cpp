@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -300,13 +301,19 @@ protected:
         }
     }
 
-    QProcess& Start(const QStringList& photo = {})
+    // Starts the program; with `lang`, under that locale alone (LANG, nothing overriding it).
+    QProcess& Start(const QStringList& photo = {}, const QString& lang = QString())
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         // Each test has a single-instance key of its own, so no test meets another's window.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (!lang.isEmpty()) {
+            for (const char* overriding : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+                environment.remove(QString::fromLatin1(overriding));
+            environment.insert(QStringLiteral("LANG"), lang);
+        }
         process->setProcessEnvironment(environment);
         process->start(kProgram, QStringList{QStringLiteral("--settings"), profile} + photo);
         EXPECT_TRUE(process->waitForStarted());
@@ -522,18 +529,6 @@ void KeepScreenshot(const QString& name)
 
 TEST_F(RealWindowTest, theFrameAndTheDialogsOfferNoMaximiseAndTheDialogsNoMinimise)
 {
-    QProcess& program = Start();
-    // First run: the frame and the printer notice, a message box.
-    ASSERT_FALSE(WaitForWindows(program, 2).isEmpty());
-    const QStringList windows = WindowsOf(program);
-    ASSERT_EQ(windows.size(), 2);
-    const QString frame = windows.front();
-    ExpectFrameOffers(QStringLiteral("message box"), ReadFrameHints(windows.back()), false);
-    ExpectFrameOffers(QStringLiteral("main window"), ReadFrameHints(frame), true);
-    KeepScreenshot(QStringLiteral("frame-message-box.png"));
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program).size() == 1; })) << "Enter closes the notice";
-
     struct Dialog
     {
         const char* what;
@@ -542,34 +537,115 @@ TEST_F(RealWindowTest, theFrameAndTheDialogsOfferNoMaximiseAndTheDialogsNoMinimi
         QString title;
         QString screenshot;
     };
-    const Dialog dialogs[] = {
-        {"preferences", QStringLiteral("alt+p"), QStringLiteral("e"), QStringLiteral("^環境設定$"),
-         QStringLiteral("frame-preferences.png")},
-        {"About box", QStringLiteral("alt+h"), QStringLiteral("a"), QStringLiteral("のバージョン情報$"),
-         QStringLiteral("frame-about.png")},
+    struct Locale
+    {
+        QString lang;
+        QString suffix; // of the screenshots
+        std::vector<Dialog> dialogs;
     };
-    for (const Dialog& dialog : dialogs) {
-        SCOPED_TRACE(dialog.what);
-        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), dialog.menu});
-        QThread::msleep(300);
-        Xdotool({QStringLiteral("key"), dialog.item});
-        QStringList shown;
-        ASSERT_TRUE(WaitUntil([&] {
-            shown = WindowsOf(program, dialog.title);
-            return !shown.isEmpty();
-        })) << "the dialog opens from its menu";
-        QThread::msleep(300); // drawn before the screenshot
-        ExpectFrameOffers(QString::fromLatin1(dialog.what), ReadFrameHints(shown.front()), false);
-        KeepScreenshot(dialog.screenshot);
-        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        EXPECT_TRUE(WaitUntil([&] { return WindowsOf(program, dialog.title).isEmpty(); })) << "Esc closes it";
-    }
+    const Locale locales[] = {
+        {QStringLiteral("ja_JP.UTF-8"),
+         QStringLiteral("ja"),
+         {{"preferences", QStringLiteral("alt+p"), QStringLiteral("e"), QStringLiteral("^環境設定$"),
+           QStringLiteral("frame-preferences")},
+          {"About box", QStringLiteral("alt+h"), QStringLiteral("a"), QStringLiteral("のバージョン情報$"),
+           QStringLiteral("frame-about")}}},
+        {QStringLiteral("en_US.UTF-8"),
+         QStringLiteral("en"),
+         {{"preferences", QStringLiteral("alt+s"), QStringLiteral("p"), QStringLiteral("^Preferences$"),
+           QStringLiteral("frame-preferences")},
+          {"About box", QStringLiteral("alt+h"), QStringLiteral("a"), QStringLiteral("^About Mirolo Quillet$"),
+           QStringLiteral("frame-about")}}},
+    };
+    for (const Locale& locale : locales) {
+        SCOPED_TRACE(locale.lang.toStdString());
+        QFile::remove(profile); // each start is a first run, with its notice
+        QProcess& program = Start({}, locale.lang);
+        // First run: the frame and the printer notice, a message box.
+        ASSERT_FALSE(WaitForWindows(program, 2).isEmpty());
+        const QStringList windows = WindowsOf(program);
+        ASSERT_EQ(windows.size(), 2);
+        const QString frame = windows.front();
+        ExpectFrameOffers(QStringLiteral("message box"), ReadFrameHints(windows.back()), false);
+        ExpectFrameOffers(QStringLiteral("main window"), ReadFrameHints(frame), true);
+        KeepScreenshot(QStringLiteral("frame-message-box-%1.png").arg(locale.suffix));
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program).size() == 1; })) << "Enter closes the notice";
 
-    CloseWithTheMenu(frame);
-    int exitCode = -1;
-    ASSERT_TRUE(WaitForExit(program, exitCode));
-    EXPECT_EQ(exitCode, 0);
+        for (const Dialog& dialog : locale.dialogs) {
+            SCOPED_TRACE(dialog.what);
+            Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
+            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), dialog.menu});
+            QThread::msleep(300);
+            Xdotool({QStringLiteral("key"), dialog.item});
+            QStringList shown;
+            ASSERT_TRUE(WaitUntil([&] {
+                shown = WindowsOf(program, dialog.title);
+                return !shown.isEmpty();
+            })) << "the dialog opens from its menu";
+            QThread::msleep(300); // drawn before the screenshot
+            ExpectFrameOffers(QString::fromLatin1(dialog.what), ReadFrameHints(shown.front()), false);
+            KeepScreenshot(QStringLiteral("%1-%2.png").arg(dialog.screenshot, locale.suffix));
+            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            EXPECT_TRUE(WaitUntil([&] { return WindowsOf(program, dialog.title).isEmpty(); })) << "Esc closes it";
+        }
+
+        CloseWithTheMenu(frame);
+        int exitCode = -1;
+        ASSERT_TRUE(WaitForExit(program, exitCode));
+        EXPECT_EQ(exitCode, 0);
+    }
+}
+
+TEST_F(RealWindowTest, theMenusSpeakTheLocalesLanguage)
+{
+    struct Popup
+    {
+        QString key;
+        QString name; // as its open popup names itself
+    };
+    const struct
+    {
+        QString lang;
+        std::vector<Popup> popups;
+    } locales[] = {
+        {QStringLiteral("ja_JP.UTF-8"),
+         {{QStringLiteral("alt+f"), QStringLiteral("ファイル(F)")},
+          {QStringLiteral("alt+e"), QStringLiteral("編集(E)")},
+          {QStringLiteral("alt+v"), QStringLiteral("表示(V)")},
+          {QStringLiteral("alt+p"), QStringLiteral("設定(P)")},
+          {QStringLiteral("alt+h"), QStringLiteral("ヘルプ(H)")}}},
+        {QStringLiteral("en_US.UTF-8"),
+         {{QStringLiteral("alt+f"), QStringLiteral("File")},
+          {QStringLiteral("alt+e"), QStringLiteral("Edit")},
+          {QStringLiteral("alt+v"), QStringLiteral("View")},
+          {QStringLiteral("alt+s"), QStringLiteral("Settings")},
+          {QStringLiteral("alt+h"), QStringLiteral("Help")}}},
+        // Any other language is spoken in English.
+        {QStringLiteral("de_DE.UTF-8"), {{QStringLiteral("alt+f"), QStringLiteral("File")}}},
+    };
+    for (const auto& locale : locales) {
+        SCOPED_TRACE(locale.lang.toStdString());
+        QFile::remove(profile);
+        QProcess& program = Start({}, locale.lang);
+        ASSERT_FALSE(WaitForWindows(program, 2).isEmpty()) << "the window and the first run's notice";
+        const QString frame = WindowsOf(program).front();
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program).size() == 1; })) << "Enter closes the notice";
+        for (const Popup& popup : locale.popups) {
+            SCOPED_TRACE(popup.name.toStdString());
+            Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), frame});
+            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), popup.key});
+            const QString name = u'^' + QRegularExpression::escape(popup.name) + u'$';
+            EXPECT_TRUE(WaitUntil([&] { return !WindowsOf(program, name).isEmpty(); })) << "its key opens the menu";
+            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            EXPECT_TRUE(WaitUntil([&] { return WindowsOf(program, name).isEmpty(); })) << "Esc closes it";
+        }
+        CloseWithTheMenu(frame);
+        int exitCode = -1;
+        ASSERT_TRUE(WaitForExit(program, exitCode));
+        EXPECT_EQ(exitCode, 0);
+    }
 }
 
 // A photo that takes the loader seconds: about 190 megapixels of baseline JPEG at quality

@@ -1,4 +1,5 @@
 #include "shootinginfo/InfoComposer.h"
+#include "support/ScopedLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,7 @@ class InfoComposerLine : public testing::TestWithParam<ComposerCase>
 
 TEST_P(InfoComposerLine, buildsTheLineFromTheShownItems)
 {
+    const ScopedLanguage japanese(Language::kJapanese);
     Inputs in;
     GetParam().setUp(in);
     const auto lines = ComposeInfoLines(in.info, in.settings, in.path);
@@ -322,3 +324,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoComposerLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ComposerCase>& row) { return std::string(row.param.name); });
 
 } // namespace
+
+// The value names speak the interface's language; numbers and units stay as they are.
+TEST(InfoComposerLanguage, namesTheValuesInEnglishForAnEnglishUser)
+{
+    const ScopedLanguage english(Language::kEnglish);
+    const struct
+    {
+        std::uint16_t mode, program, metering;
+        const char16_t* expected;
+    } cases[] = {
+        {2, 3, 5, u"Auto bracket. Aperture priority. Pattern"},
+        {1, 0, 255, u"Not defined. Other metering"},
+        {3, 1, 3, u"Manual. Spot"},
+    };
+    for (const auto& c : cases) {
+        Inputs in;
+        Line3(in, c.mode, c.program, c.metering);
+        in.info.fNumber = ExifRational{28, 10};
+        in.info.fNumberKnown = 1;
+        const auto lines = ComposeInfoLines(in.info, in.settings, in.path);
+        EXPECT_EQ(lines[2].toStdString(), QString::fromUtf16(c.expected).toStdString());
+        EXPECT_EQ(lines[1].toStdString(), "F/2.8");
+    }
+}

@@ -1,6 +1,8 @@
 #pragma once
 // One QApplication for the whole test program, made before the first test runs.
 
+#include "support/ScopedLanguage.h"
+
 #include <QApplication>
 #include <QImage>
 
@@ -17,6 +19,9 @@ public:
             static char* argv[] = {name, nullptr};
             application_ = new QApplication(argc, argv);
         }
+        // The window's tests read its texts as a Japanese locale shows them; a test of the
+        // English ones chooses English itself (ScopedLanguage).
+        SetLanguage(Language::kJapanese);
     }
 
 private:

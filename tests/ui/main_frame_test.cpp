@@ -66,51 +66,74 @@ TEST_F(MainFrameTest, carriesTheProgramTitleAndCannotBeResizedOrMaximised)
 struct ShownItem
 {
     int command; // -1 for a popup's title
-    const char16_t* text;
+    const char16_t* japanese;
+    const char16_t* english;
 };
 
 const std::vector<ShownItem> kShownMenu = {
-    {-1, u"ファイル(&F)"},
-    {kCmdOpen, u"開く(&O)...\tCtrl+O"},
-    {kCmdSeries, u"シリーズを開く(&S)..."},
-    {0, u""},
-    {kCmdPrint, u"印刷(&P)...\tCtrl+P"},
-    {0, u""},
-    {kCmdExit, u"終了(&X)"},
-    {-1, u"編集(&E)"},
-    {kCmdUndo, u"元に戻す(&U)\tCtrl+Z"},
-    {kCmdRedo, u"やり直す(&R)\tCtrl+Y"},
-    {0, u""},
-    {kCmdCut, u"切り取り(&T)\tCtrl+X"},
-    {kCmdCopy, u"コピー(&C)\tCtrl+C"},
-    {kCmdPaste, u"貼り付け(&P)\tCtrl+V"},
-    {kCmdClear, u"削除(&D)\tDelete"},
-    {kCmdDeleteLensName, u"レンズ名を削除"},
-    {kCmdSelectAll, u"全体選択(&A)\tCtrl+A"},
-    {-1, u"表示(&V)"},
-    {kCmdZoomIn, u"拡大\tCtrl++"},
-    {kCmdZoomOut, u"縮小\tCtrl+-"},
-    {-1, u"設定(&P)"},
-    {kCmdPreferences, u"環境設定(&E)..."},
-    {-1, u"ヘルプ(&H)"},
-    {kCmdHelp, u"トピックの検索(&H)"},
-    {kCmdAppAbout, u"バージョン情報(&A)..."},
+    {-1, u"ファイル(&F)", u"&File"},
+    {kCmdOpen, u"開く(&O)...\tCtrl+O", u"&Open...\tCtrl+O"},
+    {kCmdSeries, u"シリーズを開く(&S)...", u"Open &Series..."},
+    {0, u"", u""},
+    {kCmdPrint, u"印刷(&P)...\tCtrl+P", u"&Print...\tCtrl+P"},
+    {0, u"", u""},
+    {kCmdExit, u"終了(&X)", u"E&xit"},
+    {-1, u"編集(&E)", u"&Edit"},
+    {kCmdUndo, u"元に戻す(&U)\tCtrl+Z", u"&Undo\tCtrl+Z"},
+    {kCmdRedo, u"やり直す(&R)\tCtrl+Y", u"&Redo\tCtrl+Y"},
+    {0, u"", u""},
+    {kCmdCut, u"切り取り(&T)\tCtrl+X", u"Cu&t\tCtrl+X"},
+    {kCmdCopy, u"コピー(&C)\tCtrl+C", u"&Copy\tCtrl+C"},
+    {kCmdPaste, u"貼り付け(&P)\tCtrl+V", u"&Paste\tCtrl+V"},
+    {kCmdClear, u"削除(&D)\tDelete", u"&Delete\tDelete"},
+    {kCmdDeleteLensName, u"レンズ名を削除", u"Delete Lens &Name"},
+    {kCmdSelectAll, u"全体選択(&A)\tCtrl+A", u"Select &All\tCtrl+A"},
+    {-1, u"表示(&V)", u"&View"},
+    {kCmdZoomIn, u"拡大\tCtrl++", u"Zoom &In\tCtrl++"},
+    {kCmdZoomOut, u"縮小\tCtrl+-", u"Zoom &Out\tCtrl+-"},
+    {-1, u"設定(&P)", u"&Settings"},
+    {kCmdPreferences, u"環境設定(&E)...", u"&Preferences..."},
+    {-1, u"ヘルプ(&H)", u"&Help"},
+    {kCmdHelp, u"トピックの検索(&H)", u"&Help Topics"},
+    {kCmdAppAbout, u"バージョン情報(&A)...", u"&About Mirolo Quillet..."},
 };
 
-TEST_F(MainFrameTest, showsTheMenuTextsOfTheStringTableInOrder)
+// The key after '&' in a menu text, upper case; none for a text without one.
+QChar Mnemonic(const QString& text)
 {
-    std::vector<std::pair<int, QString>> shown;
-    for (QAction* popupAction : frame->menuBar()->actions()) {
-        shown.emplace_back(-1, popupAction->text());
-        ASSERT_NE(popupAction->menu(), nullptr);
-        for (QAction* item : popupAction->menu()->actions())
-            shown.emplace_back(item->isSeparator() ? 0 : item->data().toInt(), item->text());
-    }
-    ASSERT_EQ(shown.size(), kShownMenu.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(shown[i].first, kShownMenu[i].command);
-        EXPECT_EQ(shown[i].second, QString::fromUtf16(kShownMenu[i].text));
+    const qsizetype at = text.indexOf(u'&');
+    return at >= 0 && at + 1 < text.size() ? text[at + 1].toUpper() : QChar();
+}
+
+TEST_F(MainFrameTest, showsTheMenuTextsOfTheStringTableInOrderInEitherLanguage)
+{
+    for (const Language language : {Language::kJapanese, Language::kEnglish}) {
+        SCOPED_TRACE(LanguageCode(language).toStdString());
+        const ScopedLanguage speaking(language);
+        CMainFrame built(settings);
+        std::vector<std::pair<int, QString>> shown;
+        QList<QChar> popupKeys;
+        for (QAction* popupAction : built.menuBar()->actions()) {
+            shown.emplace_back(-1, popupAction->text());
+            ASSERT_NE(popupAction->menu(), nullptr);
+            // One key opens one popup, and within a popup one key chooses one item.
+            EXPECT_FALSE(popupKeys.contains(Mnemonic(popupAction->text()))) << popupAction->text().toStdString();
+            popupKeys.append(Mnemonic(popupAction->text()));
+            QList<QChar> itemKeys;
+            for (QAction* item : popupAction->menu()->actions()) {
+                shown.emplace_back(item->isSeparator() ? 0 : item->data().toInt(), item->text());
+                const QChar key = Mnemonic(item->text());
+                EXPECT_TRUE(key.isNull() || !itemKeys.contains(key)) << item->text().toStdString();
+                itemKeys.append(key);
+            }
+        }
+        ASSERT_EQ(shown.size(), kShownMenu.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(shown[i].first, kShownMenu[i].command);
+            EXPECT_EQ(shown[i].second, QString::fromUtf16(language == Language::kJapanese ? kShownMenu[i].japanese
+                                                                                          : kShownMenu[i].english));
+        }
     }
 }
 

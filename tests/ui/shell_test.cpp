@@ -20,6 +20,7 @@
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <cstring>
@@ -427,6 +429,15 @@ protected:
         return options;
     }
 
+    // A profile that names the language of the texts, as a user who chose it has.
+    void ChooseLanguage(const QString& code) const
+    {
+        AppSettings chosen;
+        LoadSettings(chosen, QString());
+        chosen.language = code;
+        ASSERT_TRUE(SaveSettings(chosen, profile));
+    }
+
     int CountBoxes(Ids stringId) const
     {
         const QString text = LoadResString(stringId);
@@ -541,23 +552,28 @@ TEST_F(ShellRunTest, theRunningWindowComesBackFromTheTaskbar)
     app.ExitInstance();
 }
 
-TEST_F(ShellRunTest, theAboutCommandShowsTheAboutBoxOverTheWindow)
+TEST_F(ShellRunTest, theAboutCommandShowsTheAboutBoxOverTheWindowInTheChosenLanguage)
 {
-    CQuilletApp app;
-    ASSERT_TRUE(app.InitInstance(Options()));
-    QString shownTitle;
-    QWidget* shownParent = nullptr;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            shownTitle = box->windowTitle();
-            shownParent = box->parentWidget();
-            box->close();
-        }
-    });
-    EXPECT_TRUE(app.MainFrame()->RunCommand(kCmdAppAbout));
-    EXPECT_EQ(shownTitle, QStringLiteral("Mirolo Quilletのバージョン情報"));
-    EXPECT_EQ(shownParent, app.MainFrame());
-    app.ExitInstance();
+    for (const auto& [code, title] : {std::pair{QStringLiteral("ja"), QStringLiteral("Mirolo Quilletのバージョン情報")},
+                                      std::pair{QStringLiteral("en"), QStringLiteral("About Mirolo Quillet")}}) {
+        SCOPED_TRACE(code.toStdString());
+        ChooseLanguage(code);
+        CQuilletApp app;
+        ASSERT_TRUE(app.InitInstance(Options()));
+        QString shownTitle;
+        QWidget* shownParent = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shownTitle = box->windowTitle();
+                shownParent = box->parentWidget();
+                box->close();
+            }
+        });
+        EXPECT_TRUE(app.MainFrame()->RunCommand(kCmdAppAbout));
+        EXPECT_EQ(shownTitle, title);
+        EXPECT_EQ(shownParent, app.MainFrame());
+        app.ExitInstance();
+    }
 }
 
 TEST_F(ShellRunTest, aCommandLineFileThatCannotBeReadEndsTheStart)
@@ -651,16 +667,25 @@ TEST_F(ShellRunTest, closingTheWindowWritesTheSettingsAndFreesTheKeyAtOnce)
 
 namespace {
 
-TEST_F(ShellRunTest, theToolkitsOwnButtonsSpeakJapanese)
+TEST_F(ShellRunTest, theToolkitsOwnButtonsSpeakTheChosenLanguage)
 {
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm")))
         GTEST_SKIP() << "the toolkit's Japanese translation is not installed";
-    CQuilletApp app;
-    ASSERT_TRUE(app.InitInstance(Options()));
-    // The texts of the stock buttons of message boxes and file dialogs.
-    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
-    app.ExitInstance();
+    // Japanese first, so that English shows the translation taken away again.
+    for (const QString& code : {QStringLiteral("ja"), QStringLiteral("en")}) {
+        SCOPED_TRACE(code.toStdString());
+        ChooseLanguage(code);
+        CQuilletApp app;
+        ASSERT_TRUE(app.InitInstance(Options()));
+        const bool japanese = code == u"ja";
+        EXPECT_EQ(CurrentLanguage(), japanese ? Language::kJapanese : Language::kEnglish);
+        // The texts of the stock buttons of message boxes and file dialogs, and the numbers
+        // of the print dialog's sizes.
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel") != QStringLiteral("Cancel"), japanese);
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"), japanese);
+        EXPECT_EQ(QLocale().toString(297.0, 'f', 2), QStringLiteral("297.00"));
+        app.ExitInstance();
+    }
 }
 
 } // namespace
