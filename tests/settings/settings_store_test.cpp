@@ -189,6 +189,10 @@ QString Font(const AppSettings& s)
 {
     return QStringLiteral("%1 %2 %3").arg(s.fontWeight).arg(s.fontItalic).arg(s.fontFaceName);
 }
+QString LanguageChoice(const AppSettings& s)
+{
+    return s.language;
+}
 
 TEST(LoadSettings, correctsWhatItCannotUse)
 {
@@ -256,6 +260,11 @@ TEST(LoadSettings, correctsWhatItCannotUse)
          u"400 0 ＭＳ ゴシック"_s},
         {"a family is taken as stored", u"[EXIF_PREFERENCE_FONT_DATA]\r\nFAMILY=a\x01z"_s + QString(70, u'f'), Font,
          u"400 0 a\x01z"_s + QString(70, u'f')},
+        {"no language chosen follows the locale", u"[ZOOM_DATA]\r\nZOOM=1.0\r\n"_s, LanguageChoice, QString()},
+        {"Japanese chosen", u"[LANGUAGE_DATA]\r\nLANGUAGE=ja\r\n"_s, LanguageChoice, u"ja"_s},
+        {"English chosen in capitals", u"[LANGUAGE_DATA]\r\nLANGUAGE=EN\r\n"_s, LanguageChoice, u"en"_s},
+        {"a language the program does not speak follows the locale", u"[LANGUAGE_DATA]\r\nLANGUAGE=de\r\n"_s,
+         LanguageChoice, QString()},
     };
     for (const Correction& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,6 +383,20 @@ TEST_F(SettingsFileTest, japaneseSettingsSurviveARoundTrip)
     // A load and a save without changes writes the same file again.
     ASSERT_TRUE(SaveSettings(loaded, path));
     EXPECT_EQ(ReadAll(path), firstFile);
+}
+
+TEST_F(SettingsFileTest, aLanguageChoiceIsSavedAndNoChoiceLeavesTheProfileWithoutOne)
+{
+    for (const QString& choice : {u"ja"_s, u"en"_s, QString()}) {
+        SCOPED_TRACE(choice.toStdString());
+        AppSettings saved = ChangedSettings();
+        saved.language = choice;
+        ASSERT_TRUE(SaveSettings(saved, path));
+        AppSettings loaded;
+        LoadSettings(loaded, path);
+        EXPECT_EQ(loaded.language, choice);
+        EXPECT_EQ(SavedText(loaded).contains(u"[LANGUAGE_DATA]"), !choice.isEmpty());
+    }
 }
 
 TEST_F(SettingsFileTest, aProfileWhoseNameIsNotUtf8IsSavedAndReadByItsBytes)
