@@ -9,16 +9,11 @@
 #include "platform/RegularFile.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
-#include "ui/QuilletApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -243,74 +238,31 @@ const CommandMode kCommandModes[] = {
      true},
 };
 
-bool HasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-void PrintNoDisplay()
-{
-    std::fputs("quillet: no display to show the window on; use --info or --export.\n", stderr);
-}
-
-QtMessageHandler g_previousHandler = nullptr;
-
-// While the window's application is made, the toolkit's only fatal error is a platform
-// that cannot reach its display (a DISPLAY that names no running server); that gets the
-// no-display status instead of an abort.
-void NoDisplayOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtFatalMsg) {
-        PrintNoDisplay();
-        std::_Exit(kExitNoDisplay);
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-int RunWindow(const QStringList& arguments, int& qtArgc, char** qtArgv)
-{
-    CommandLineOptions options;
-    {
-        QTextStream err(stderr);
-        if (!ParseCommandLineOptions(arguments, {}, 0, options, err, 1))
-            return kExitUsage;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !HasDisplay()) {
-        PrintNoDisplay();
-        return kExitNoDisplay;
-    }
-    g_previousHandler = qInstallMessageHandler(NoDisplayOnFatal);
-    QApplication application(qtArgc, qtArgv);
-    qInstallMessageHandler(g_previousHandler);
-
-    CQuilletApp app;
-    CQuilletApp::StartOptions start;
-    start.photoPath = options.positional.value(0);
-    start.settingsOption = options.settingsPath;
-    if (app.InitInstance(start))
-        QApplication::exec();
-    return app.ExitInstance();
-}
-
 } // namespace
 
-int RunCommandLine(int argc, char** argv)
+QStringList ProgramArguments(int argc, char** argv)
 {
-    // Every mode goes by the program's title, so that all of them find the same profile
-    // in the user's configuration folder.
-    QCoreApplication::setApplicationName(LoadResString(Ids::kAppTitle));
-
-    // Every argument is read here, before any part of the toolkit exists, and the toolkit
-    // gets the program's name alone: its platforms take options of their own ("--title",
-    // "-display", "-geometry" on X11) out of the arguments they are given.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(PathFromBytes(argv[i]));
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    const QString mode = arguments.value(0);
+    return arguments;
+}
 
+bool StartsWindow(const QStringList& arguments)
+{
+    // The window mode takes "--settings FILE" before or after its photo.
+    const QString mode = arguments.value(0);
+    return mode.isEmpty() || !mode.startsWith(u'-') || mode == u"--settings" || mode == u"--";
+}
+
+bool ParseWindowOptions(const QStringList& arguments, CommandLineOptions& options, QTextStream& err)
+{
+    return ParseCommandLineOptions(arguments, {}, 0, options, err, 1);
+}
+
+int RunCommandMode(const QStringList& arguments, int& qtArgc, char** qtArgv)
+{
+    const QString mode = arguments.value(0);
     for (const CommandMode& command : kCommandModes) {
         if (mode != command.option)
             continue;
@@ -337,10 +289,6 @@ int RunCommandLine(int argc, char** argv)
         out << VersionText() << Qt::endl;
         return kExitOk;
     }
-
-    // The window mode takes "--settings FILE" before or after its photo.
-    if (mode.isEmpty() || !mode.startsWith(u'-') || mode == u"--settings" || mode == u"--")
-        return RunWindow(arguments, qtArgc, qtArgv);
 
     QTextStream err(stderr);
     err << "quillet: unknown mode " << mode << Qt::endl;

@@ -50,5 +50,18 @@ QString UnusablePhotoReason(const QString& path, bool* fileError = nullptr, int 
 // text, or the empty text when the file itself could be opened.
 QString ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult = 0);
 
-// Runs the mode that argv asks for and returns the process's exit status.
-int RunCommandLine(int argc, char** argv);
+// The arguments after the program's name, each read byte for byte (what is not UTF-8
+// carried as stand-in code units), before any part of the toolkit exists.
+QStringList ProgramArguments(int argc, char** argv);
+
+// True when the arguments start the window ([PHOTO] [--settings FILE]) rather than a
+// command-line mode.
+bool StartsWindow(const QStringList& arguments);
+// The window's options: at most one photo and --settings FILE, in any order.
+bool ParseWindowOptions(const QStringList& arguments, CommandLineOptions& options, QTextStream& err);
+
+// Runs the command-line mode that `arguments` (the first naming the mode) ask for and
+// returns the process's exit status. The toolkit gets qtArgc and qtArgv: the program's
+// name alone, since its platforms take options of their own ("--title", "-display",
+// "-geometry" on X11) out of the arguments they are given.
+int RunCommandMode(const QStringList& arguments, int& qtArgc, char** qtArgv);

@@ -5,6 +5,7 @@
 #include "cli/SeriesJob.h"
 #include "draw/DarkPalette.h"
 #include "draw/DeviceCanvas.h"
+#include "draw/DialogUnits.h"
 #include "draw/LabelLayout.h"
 #include "draw/LabelPreview.h"
 #include "draw/LabelPrinting.h"
@@ -14,7 +15,6 @@
 #include "platform/WinResult.h"
 #include "settings/AppSettings.h"
 #include "text/TextRules.h"
-#include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "ui/AboutDlg.h"
 
 #include "draw/DarkPalette.h"
+#include "draw/DialogUnits.h"
 #include "res/StringTable.h"
 #include "ui/DialogFrame.h"
-#include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,14 +1,14 @@
 #include "ui/Preference.h"
 
 #include "draw/DarkPalette.h"
-#include "label/LabelFonts.h"
 #include "draw/DeviceCanvas.h"
+#include "draw/DialogUnits.h"
+#include "label/LabelFonts.h"
 #include "platform/ScreenDpi.h"
 #include "platform/WinResult.h"
 #include "res/StringTable.h"
 #include "ui/ColorControls.h"
 #include "ui/DialogFrame.h"
-#include "ui/DialogUnits.h"
 
 #include <QComboBox>
 #include <QFontInfo>

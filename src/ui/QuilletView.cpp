@@ -2,6 +2,7 @@
 
 #include "draw/DarkPalette.h"
 #include "draw/DeviceCanvas.h"
+#include "draw/DialogUnits.h"
 #include "draw/LabelLayout.h"
 #include "draw/PrinterPage.h"
 #include "label/LabelFonts.h"
@@ -10,7 +11,6 @@
 #include "shootinginfo/InfoComposer.h"
 #include "text/TextRules.h"
 #include "ui/ColorControls.h"
-#include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"
 #include "ui/OpenDialogFilter.h"
 #include "ui/Preference.h"

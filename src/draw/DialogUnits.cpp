@@ -1,4 +1,4 @@
-#include "ui/DialogUnits.h"
+#include "draw/DialogUnits.h"
 
 #include "platform/WinResult.h"
 
