@@ -4,6 +4,8 @@
 # changelog with this one.
 include(GNUInstallDirs)
 install(TARGETS quillet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The modules of the modes that need more than the core, where the program looks for them.
+install(TARGETS quillet_export_module quillet_window_module LIBRARY DESTINATION ${QUILLET_MODULE_INSTALL_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillet)

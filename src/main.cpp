@@ -1,13 +1,12 @@
-// The program picks its mode here and does nothing else: the window, or one of the
-// command-line jobs.
+// The program picks its mode here and does nothing else. --info, --help and --version run
+// in the program itself, on the core alone; --export, --print and the window run in the
+// module that brings the part of the toolkit they need, loaded only then.
 
 #include "cli/CommandLine.h"
-#include "platform/ExitStatus.h"
+#include "cli/ModeModules.h"
 #include "res/StringTable.h"
-#include "ui/WindowMode.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 int main(int argc, char** argv)
 {
@@ -21,17 +20,10 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
 
-    if (!StartsWindow(arguments))
-        return RunCommandMode(arguments, qtArgc, qtArgv);
-
-    CommandLineOptions options;
-    {
-        QTextStream err(stderr);
-        if (!ParseWindowOptions(arguments, options, err))
-            return kExitUsage;
-    }
-    CQuilletApp::StartOptions start;
-    start.photoPath = options.positional.value(0);
-    start.settingsOption = options.settingsPath;
-    return RunWindow(qtArgc, qtArgv, start);
+    const QString mode = arguments.value(0);
+    if (mode == u"--export")
+        return RunInModule(ModeModule::Export, arguments, qtArgc, qtArgv);
+    if (mode == u"--print" || StartsWindow(arguments))
+        return RunInModule(ModeModule::Window, arguments, qtArgc, qtArgv);
+    return RunCommandMode(arguments, qtArgc, qtArgv);
 }

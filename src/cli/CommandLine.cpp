@@ -1,8 +1,6 @@
 #include "cli/CommandLine.h"
 
-#include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
-#include "cli/PrintCommand.h"
 #include "image/PhotoLimits.h"
 #include "loader/PhotoLoader.h"
 #include "platform/PathBytes.h"
@@ -10,13 +8,10 @@
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
                              CommandLineOptions& options, QTextStream& err, int maxPositional)
@@ -212,34 +207,6 @@ QString ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResul
     return fileError ? reason : QString();
 }
 
-namespace {
-
-using CommandRunner = int (*)(const QStringList& arguments, QTextStream& out, QTextStream& err);
-
-struct CommandMode
-{
-    QStringView option;
-    CommandRunner run;
-    bool drawsLabels; // needs the GUI side of Qt: fonts and painting, off screen
-};
-
-const CommandMode kCommandModes[] = {
-    {u"--info", RunInfoCommand, false},
-    {u"--export",
-     [](const QStringList& arguments, QTextStream& out, QTextStream& err) {
-         // Progress only where someone watches it.
-         return RunExportCommand(arguments, out, err, ::isatty(STDERR_FILENO) == 1);
-     },
-     true},
-    {u"--print",
-     [](const QStringList& arguments, QTextStream& out, QTextStream& err) {
-         return RunPrintCommand(arguments, out, err, ::isatty(STDERR_FILENO) == 1);
-     },
-     true},
-};
-
-} // namespace
-
 QStringList ProgramArguments(int argc, char** argv)
 {
     QStringList arguments;
@@ -263,22 +230,12 @@ bool ParseWindowOptions(const QStringList& arguments, CommandLineOptions& option
 int RunCommandMode(const QStringList& arguments, int& qtArgc, char** qtArgv)
 {
     const QString mode = arguments.value(0);
-    for (const CommandMode& command : kCommandModes) {
-        if (mode != command.option)
-            continue;
+    if (mode == u"--info") {
+        QCoreApplication app(qtArgc, qtArgv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        if (!command.drawsLabels) {
-            QCoreApplication app(qtArgc, qtArgv);
-            return command.run(arguments.mid(1), out, err);
-        }
-        // The command-line modes show nothing, and what they draw must not depend on the
-        // desktop they run on, so they always draw off screen.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(qtArgc, qtArgv);
-        return command.run(arguments.mid(1), out, err);
+        return RunInfoCommand(arguments.mid(1), out, err);
     }
-
     if (mode == u"--help" || mode == u"-h") {
         QTextStream out(stdout);
         PrintHelp(out);

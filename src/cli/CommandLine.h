@@ -60,8 +60,9 @@ bool StartsWindow(const QStringList& arguments);
 // The window's options: at most one photo and --settings FILE, in any order.
 bool ParseWindowOptions(const QStringList& arguments, CommandLineOptions& options, QTextStream& err);
 
-// Runs the command-line mode that `arguments` (the first naming the mode) ask for and
-// returns the process's exit status. The toolkit gets qtArgc and qtArgv: the program's
-// name alone, since its platforms take options of their own ("--title", "-display",
-// "-geometry" on X11) out of the arguments they are given.
+// Runs the mode of the core that `arguments` (the first naming it) ask for: --info,
+// --help or --version, or the usage for a mode there is not; returns the process's exit
+// status. The toolkit gets qtArgc and qtArgv: the program's name alone, since its
+// platforms take options of their own ("--title", "-display", "-geometry" on X11) out of
+// the arguments they are given.
 int RunCommandMode(const QStringList& arguments, int& qtArgc, char** qtArgv);

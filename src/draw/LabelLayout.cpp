@@ -3,9 +3,8 @@
 #include "label/LabelFonts.h"
 
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 using namespace LabelGeometry;
 
@@ -71,7 +70,7 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
     state.printerPhotoHeight = lengths.photoHeight;
     state.printerPixelsPerInch = printer->logicalDpiY();
     state.printerBand = printer->devType() == QInternal::Printer
-                            ? PrintableAcrossPaper(*static_cast<QPrinter*>(printer))
+                            ? PrintableAcrossPaper(*static_cast<QPagedPaintDevice*>(printer))
                             : PrintableBand{};
 
     const std::int32_t gap = ScaledLength(settings.previewScale, kGap);
@@ -81,21 +80,4 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
     const std::int32_t screenLength = LabelLength(state.photoWidth, gap, state.screenMetrics);
     const std::int32_t printedLength = LabelLength(printedPhotoWidth, state.printerGap, state.printerMetrics);
     state.rulerScale = RulerScale(screenLength, printedLength);
-}
-
-std::unique_ptr<QPrinter> OpenDefaultPrinter()
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    UseQueueDefaults(*printer);
-    return printer;
-}
-
-void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
-                       const AppSettings& settings, QPaintDevice& preview)
-{
-    const std::unique_ptr<QPrinter> printer = OpenDefaultPrinter();
-    RecalcLabelLayout(state, texts, photo, settings, preview, printer.get());
 }

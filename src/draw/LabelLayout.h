@@ -3,16 +3,13 @@
 // the default printer, the photo's width, and the ruler's scale between the two.
 
 #include "draw/LabelMeasure.h"
-#include "draw/PrinterPage.h"
+#include "draw/PageSetup.h"
 #include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
 #include "settings/AppSettings.h"
 
-#include <memory>
-
 class QPaintDevice;
-class QPrinter;
 
 // What the preview keeps of the last layout.
 struct LabelLayoutState
@@ -55,10 +52,3 @@ LabelFontSet PreviewFontSet(const AppSettings& settings);
 // ruler's scale stays 0.
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
                        const AppSettings& settings, QPaintDevice& preview, QPaintDevice* printer);
-
-// The same on the system's default printer, opened anew for every call.
-void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
-                       const AppSettings& settings, QPaintDevice& preview);
-
-// The system's default printer, or null when there is none.
-std::unique_ptr<QPrinter> OpenDefaultPrinter();

@@ -26,6 +26,10 @@ inline constexpr QColor kRuler = DarkPalette::kText;
 inline constexpr QColor kPrintableBand{220, 60, 60};
 } // namespace PreviewColors
 
+// The height of the preview's horizontal scroll bar in the window's style, in pixels at
+// 96 dpi: what the export takes, which has no style to ask.
+inline constexpr int kPreviewScrollBarPixels = 14;
+
 // The preview's scale from its window, once: sets fitScale and previewScale of
 // `settings` and rebuilds the four shared label fonts. Heights in device pixels of a
 // device with `pixelsPerInch` vertical resolution.

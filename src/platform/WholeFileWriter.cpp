@@ -148,6 +148,15 @@ std::string TemporaryNamePrefix(const std::filesystem::path& destination)
 
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
 {
+    return WriteWholeFile(target, [bytes](const WriteChunk& write) {
+        write(bytes);
+        return FileWriteResult{};
+    });
+}
+
+FileWriteResult WriteWholeFile(const std::filesystem::path& target,
+                               const std::function<FileWriteResult(const WriteChunk& write)>& produce)
+{
     bool refused = false;
     const std::filesystem::path destination = WriteDestination(target, &refused);
     if (refused)
@@ -178,13 +187,23 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<co
     const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
     int error = 0;
     const char* step = nullptr;
+    FileWriteResult produced;
+    bool written = true;
     if (exists && !KeepOwner(fd, info, error)) {
         step = "its owner cannot be kept";
     } else if (::fchmod(fd, mode) != 0) {
         error = errno;
         step = "its permissions cannot be set";
-    } else if (!WriteAll(fd, bytes, error)) {
+    } else if (produced = produce([&](std::span<const std::uint8_t> bytes) {
+                   written = written && WriteAll(fd, bytes, error);
+                   return written;
+               });
+               !written) {
         step = "the write failed";
+    } else if (!produced.Ok()) {
+        // The contents could not be made: the producer's own reason.
+        error = produced.error;
+        step = produced.step.c_str();
     } else if (::fsync(fd) != 0) {
         // Synced before the rename, so that a crash right after it cannot leave the name on
         // a file whose contents never reached the disk.

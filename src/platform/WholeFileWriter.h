@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -42,3 +43,14 @@ inline constexpr int kStaleTemporarySeconds = 60;
 // an existing file keeps its mode, and its owner and group as far as this user may give
 // them) by `bytes`.
 FileWriteResult WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// Takes the next piece of the new contents; false when it could not be written (the
+// writer then reports why, and the producer should stop).
+using WriteChunk = std::function<bool(std::span<const std::uint8_t> bytes)>;
+
+// The same, with contents too large to hold at once: `produce` hands them to the chunk
+// writer it is given, piece by piece in order, and returns {} when they are whole or its
+// own failure ({error, step}). The target is replaced only when every piece was written
+// and `produce` succeeded.
+FileWriteResult WriteWholeFile(const std::filesystem::path& target,
+                               const std::function<FileWriteResult(const WriteChunk& write)>& produce);

@@ -3,10 +3,10 @@
 // title, print button), the commands of the File, Edit, View, Settings and Help menus,
 // and the photo-loading pipeline with its one worker thread.
 
-#include "draw/LabelPrinting.h"
 #include "image/PhotoThumbnail.h"
 #include "label/Label.h"
 #include "label/LensList.h"
+#include "print/LabelPrinting.h"
 #include "settings/AppSettings.h"
 #include "shootinginfo/ShootingInfo.h"
 #include "ui/Commands.h"

@@ -3,6 +3,7 @@
 #include "draw/DeviceCanvas.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelGeometry.h"
+#include "print/PrinterPage.h"
 #include "ui/Commands.h"
 
 #include <QPaintEvent>

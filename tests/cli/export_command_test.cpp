@@ -2,8 +2,8 @@
 
 #include "support/QtTestApplication.h"
 
-#include "cli/ExportCommand.h"
 #include "draw/LabelPreview.h"
+#include "export/ExportCommand.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "support/QtTestApplication.h"
 #include "support/TestFiles.h"
 
-#include "cli/ExportCommand.h"
-#include "cli/PrintCommand.h"
+#include "export/ExportCommand.h"
+#include "print/PrintCommand.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,14 +3,19 @@
 
 #include "support/VirtualXServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -189,6 +194,86 @@ TEST_F(ProgramTest, exitStatusesTellNoDisplayFromAWrongInvocation)
         const ProgramRun run = RunProgram(c.arguments, c.environment);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+    }
+}
+
+// The libraries the dynamic loader maps for a run, by file name: read from its own report
+// (LD_DEBUG=files, which names every library it loads, at start or later on request).
+QStringList LoadedLibraries(const QStringList& arguments, const QString& folder)
+{
+    const QString report = folder + QStringLiteral("/loader");
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), report);
+    const ProgramRun run = RunProgram(arguments, environment);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList libraries;
+    const QStringList reports = QDir(folder).entryList({QStringLiteral("loader.*")}, QDir::Files);
+    EXPECT_FALSE(reports.isEmpty()) << "the dynamic loader reported nothing";
+    for (const QString& name : reports) {
+        QFile file(QDir(folder).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QRegularExpression loaded(QStringLiteral("file=(\\S+)"));
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QRegularExpressionMatch match = loaded.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                libraries.append(QFileInfo(match.captured(1)).fileName());
+        }
+        file.remove();
+    }
+    libraries.removeDuplicates();
+    return libraries;
+}
+
+// Each mode loads only what it needs: the core modes QtCore with the image libraries, the
+// export QtGui besides; the widgets, the print support, the network module and the print
+// scheduler's library only the window and printing.
+TEST_F(ProgramTest, eachModeLoadsOnlyTheLibrariesItNeeds)
+{
+    const QStringList windowAndPrinting = {QStringLiteral("libQt6Widgets"), QStringLiteral("libQt6PrintSupport"),
+                                           QStringLiteral("libQt6Network"), QStringLiteral("libcups")};
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QStringList needed;
+        QStringList absent;
+    } cases[] = {
+        {"info",
+         {QStringLiteral("--info"), kSamplePhoto, QStringLiteral("--settings"), profile},
+         {QStringLiteral("libQt6Core"), QStringLiteral("libjpeg"), QStringLiteral("libtiff")},
+         windowAndPrinting + QStringList{QStringLiteral("libQt6Gui")}},
+        {"version",
+         {QStringLiteral("--version")},
+         {QStringLiteral("libQt6Core")},
+         windowAndPrinting + QStringList{QStringLiteral("libQt6Gui")}},
+        {"help",
+         {QStringLiteral("--help")},
+         {QStringLiteral("libQt6Core")},
+         windowAndPrinting + QStringList{QStringLiteral("libQt6Gui")}},
+        {"export as PNG",
+         {QStringLiteral("--export"), folder.filePath(QStringLiteral("label.png")), kSamplePhoto,
+          QStringLiteral("--settings"), profile},
+         {QStringLiteral("libQt6Gui")},
+         windowAndPrinting},
+        {"export as PDF",
+         {QStringLiteral("--export"), folder.filePath(QStringLiteral("label.pdf")), kSamplePhoto,
+          QStringLiteral("--settings"), profile},
+         {QStringLiteral("libQt6Gui")},
+         windowAndPrinting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList libraries = LoadedLibraries(c.arguments, folder.path());
+        const auto loads = [&libraries](const QString& library) {
+            return std::any_of(libraries.begin(), libraries.end(),
+                               [&library](const QString& name) { return name.startsWith(library + u'.'); });
+        };
+        for (const QString& library : c.needed)
+            EXPECT_TRUE(loads(library)) << library.toStdString() << " is not loaded";
+        for (const QString& library : c.absent)
+            EXPECT_FALSE(loads(library)) << library.toStdString()
+                                         << " is loaded: " << libraries.join(u' ').toStdString();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "support/PrintedJobs.h"
 #include "support/TestFiles.h"
 
-#include "cli/ExportCommand.h"
+#include "export/ExportCommand.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -7,6 +7,7 @@
 #include "draw/LabelLayout.h"
 #include "draw/LabelMeasure.h"
 #include "label/LabelFonts.h"
+#include "print/PrinterPage.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -4,9 +4,10 @@
 
 #include "draw/LabelLayout.h"
 #include "draw/LabelPreview.h"
-#include "draw/LabelPrinting.h"
 #include "label/LabelFonts.h"
 #include "platform/WinResult.h"
+#include "print/LabelPrinting.h"
+#include "print/PrinterPage.h"
 
 #include <QPainter>
 #include <QPrinter>

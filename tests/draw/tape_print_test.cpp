@@ -4,10 +4,10 @@
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
 
-#include "draw/LabelPrinting.h"
 #include "draw/PdfPageSizes.h"
-#include "draw/PrinterPage.h"
 #include "label/LabelGeometry.h"
+#include "print/LabelPrinting.h"
+#include "print/PrinterPage.h"
 
 #include <QFile>
 #include <QPrinter>

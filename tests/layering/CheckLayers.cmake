@@ -8,8 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # From the bottom up; a folder may include itself and the folders before it. Folders
 # joined by "|" stand side by side: each may include the folders before them, never
-# one another (the command line and the window share everything below them).
-set(layers platform res text metadata image settings shootinginfo label loader series draw "cli|ui")
+# one another (an export draws what printing draws, and never needs a printer).
+set(layers platform res text metadata image settings shootinginfo label loader series cli draw "export|print" ui)
 # The folders before this one form the core, which links without QtGui and QtWidgets.
 set(first_toolkit_layer draw)
 

@@ -32,8 +32,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "draw/LabelPrinting.h"
 #include "label/LabelGeometry.h"
+#include "print/LabelPrinting.h"
 #include "support/PrintedJobs.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 
 #include "draw/DarkPalette.h"
 #include "draw/LabelPreview.h"
-#include "draw/LabelPrinting.h"
 #include "label/LabelArithmetic.h"
+#include "print/LabelPrinting.h"
 #include "res/StringTable.h"
 #include "text/OneDecimal.h"
 #include "ui/Commands.h"

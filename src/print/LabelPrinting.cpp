@@ -1,12 +1,7 @@
-#include "draw/LabelPrinting.h"
+#include "print/LabelPrinting.h"
 
-#include "draw/DeviceCanvas.h"
-#include "draw/LabelLayout.h"
 #include "draw/PdfPageSizes.h"
-#include "draw/PrinterPage.h"
-#include "label/LabelPlan.h"
-#include "res/StringTable.h"
-#include "text/TextRules.h"
+#include "print/PrinterPage.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,12 +10,6 @@
 #include <QTemporaryDir>
 
 using namespace LabelGeometry;
-
-namespace {
-
-constexpr std::int32_t kUpsideDown = 1800;
-
-} // namespace
 
 void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
 {
@@ -32,47 +21,12 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
 bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
                       LabelPrintJob& job)
 {
-    job = {};
-    const PrinterLengths lengths = MeasurePrinterLengths(printer, settings, kUpsideDown);
-    const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(printer,
-                                                                    DeviceMapping::For(printer, MapMode::HiMetric),
-                                                                    lengths.fonts, texts,
-                                                                    IsItalicStyle(settings.fontItalic));
-    if (!metrics)
+    if (!SizePageToLabel(printer, texts, photo, settings, job))
         return false;
-    job.printMetrics = *metrics;
-    job.labelLength = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo).labelLength;
-    job.measured = true;
-    SetPaperLength(printer, PaperLengthTenthsOfMm(job.labelLength));
     // The label is drawn from the paper's corner on every path (the dialog, the default
     // printer, the command line): the tape has no room for margins of the toolkit's own.
     if (printer.printerState() != QPrinter::Active)
         UseWholePage(printer);
-    return true;
-}
-
-bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
-                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job)
-{
-    const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
-    DeviceCanvas canvas(painter, device, MapMode::HiMetric);
-    const LabelFontSet& fonts = lengths.fonts;
-    for (const LogFont* font : {&fonts.caption, &fonts.info, &fonts.author, &fonts.title})
-        if (!RealizeFont(*font, device, canvas.Mapping()))
-            return false;
-
-    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo);
-    if (!thumbnail.IsEmpty()) {
-        const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
-                                                  thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);
-        // First row at −E, last at 0: on the y-up page the mirrored photo lands turned by 180°.
-        canvas.DrawImage(ApplyRotateFlip(pixels, PrintRotateFlip(photo)), plan.photoOrigin.x, plan.photoOrigin.y,
-                         plan.photoWidth, plan.photoHeight);
-    }
-
-    const auto items = LabelTextItems(fonts, texts);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
     return true;
 }
 
@@ -123,9 +77,7 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
         failed_ = true;
         return false;
     }
-    // The size this page was asked for, as it lies on the page (landscape: length first).
-    const QSizeF points = printer_.pageLayout().pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
-    pagePoints_.push_back(printer_.pageLayout().orientation() == QPageLayout::Landscape ? points.transposed() : points);
+    pagePoints_.push_back(PagePoints(printer_));
     painter_->save();
     if (turnPages_) {
         // The landscape label's left edge along the portrait paper's foot, its top edge
@@ -179,27 +131,4 @@ PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& lab
         if (!spool.AddLabel(label, settings, job))
             break;
     return spool.Finish(jobName);
-}
-
-QString PrintJobName(const QString& photoPath, const QString& title)
-{
-    if (!IsBlankText(title))
-        return title;
-    const QString fileName = FileNameOf(photoPath);
-    // Without a photo either, the job goes by the program's name.
-    return fileName.isEmpty() ? LoadResString(Ids::kAppTitle) : fileName;
-}
-
-QString SeriesPrintJobName(const SeriesSource& series)
-{
-    if (!series.tablePath.isEmpty())
-        return FileNameOf(series.tablePath);
-    if (series.items.size() == 1) {
-        const SeriesItem& item = series.items.front();
-        return PrintJobName(item.photoPath, item.title.isEmpty() ? series.defaults.title : item.title);
-    }
-    if (series.items.empty())
-        return LoadResString(Ids::kAppTitle);
-    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") +
-           FileNameOf(series.items.back().photoPath);
 }

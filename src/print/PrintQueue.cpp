@@ -1,4 +1,4 @@
-#include "draw/PrintQueue.h"
+#include "print/PrintQueue.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,13 +3,8 @@
 // the label, and the whole label turned by 180° (texts and photo), as the label
 // printer's driver expects it.
 
-#include "draw/PrintQueue.h"
-#include "image/PhotoThumbnail.h"
-#include "label/LabelArithmetic.h"
-#include "label/LabelGeometry.h"
-#include "label/LabelTexts.h"
-#include "series/LabelSeries.h"
-#include "settings/AppSettings.h"
+#include "draw/PrintedLabel.h"
+#include "print/PrintQueue.h"
 
 #include <QSizeF>
 #include <QString>
@@ -20,17 +15,8 @@
 #include <cstdint>
 
 class QPainter;
-class QPaintDevice;
 class QPrinter;
 class QTemporaryDir;
-
-// What a job measures at its beginning and draws from at the end.
-struct LabelPrintJob
-{
-    LabelMetrics printMetrics;
-    std::int32_t labelLength = 0; // 0.01 mm
-    bool measured = false;
-};
 
 // Before the print dialog: only the first print of a run presets landscape, so a later
 // choice of the user in the dialog sticks. Counts the print.
@@ -40,19 +26,6 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount);
 // keeping its width. False, with the page untouched, when a print font cannot be made.
 bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
                       LabelPrintJob& job);
-
-// Draws the page on a painter that is active on `device` (the printer). Draws nothing
-// and returns false when a print font cannot be made.
-bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
-                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
-
-// One label as it is printed.
-struct LabelToPrint
-{
-    const LabelTexts& texts;
-    const PhotoThumbnail& thumbnail;
-    PhotoShape photo;
-};
 
 // One print job on one printer, a page per label, each page as long as its own label.
 // What is drawn goes first into a private spool file (or, for a printer that writes a
@@ -99,11 +72,3 @@ PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppS
 // `job` keeps what was measured for the last. Nothing is sent unless every page was drawn.
 PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
                          const QString& jobName, LabelPrintJob& job);
-
-// The name the job shows in the queue: the title when there is one, else the photo's
-// file name, else the program's name.
-QString PrintJobName(const QString& photoPath, const QString& title);
-
-// The name of a series' job: the table's file name; for photos named one by one that of
-// the one label, or the first and the last photos' names.
-QString SeriesPrintJobName(const SeriesSource& series);

@@ -1,4 +1,4 @@
-#include "cli/ExportCommand.h"
+#include "export/ExportCommand.h"
 
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
@@ -8,24 +8,24 @@
 #include "draw/DialogUnits.h"
 #include "draw/LabelLayout.h"
 #include "draw/LabelPreview.h"
-#include "draw/LabelPrinting.h"
-#include "draw/PrinterPage.h"
+#include "draw/PageSetup.h"
+#include "draw/PdfPageSizes.h"
+#include "draw/PrintedLabel.h"
 #include "loader/PhotoLoader.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/WinResult.h"
 #include "settings/AppSettings.h"
 #include "text/TextRules.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QSet>
-#include <QStyle>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,8 +42,8 @@ const QRect kPreviewDialogUnits(7, 7, 348, 79);
 constexpr int kDialogFontPoints = 9;
 // The label is 18 mm high, which is the tape's width on the label printer.
 constexpr int kTapeWidthTenthsOfMm = 180;
-// What a horizontal scroll bar takes where no style can say.
-constexpr int kFallbackScrollBarPixels = 17;
+// The resolution of the printed pages in a PDF, as a printer's at its finest.
+constexpr int kPdfPixelsPerInch = 1200;
 
 QImage PreviewImage(int width, int height)
 {
@@ -65,13 +65,6 @@ QSize PreviewClientSize(QPaintDevice& device)
     return DialogUnitsToPixels(kPreviewDialogUnits, base).size();
 }
 
-int ScrollBarPixels()
-{
-    if (const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return app->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    return kFallbackScrollBarPixels;
-}
-
 // Puts `bytes` in place of `target`, whole or not at all; false, with the reason on `err`,
 // when it could not.
 bool WriteExportFile(const QString& target, const QByteArray& bytes, QTextStream& err)
@@ -84,16 +77,72 @@ bool WriteExportFile(const QString& target, const QByteArray& bytes, QTextStream
     return written.Ok();
 }
 
-// The PDF as the toolkit's engine left it, when it is whole: the engine does not report a
-// failed write, but a file cut short lacks the end-of-file mark it writes last.
-bool ReadWholePdf(const QString& path, QByteArray& bytes)
+// The printed pages of the labels as one PDF document, a page per label, each as long
+// as its label. The pages are drawn into a private spool file and reach the target only
+// when the last is done, at their exact sizes and whole or not at all.
+class LabelPdfDocument
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError && bytes.trimmed().endsWith("%%EOF");
-}
+public:
+    explicit LabelPdfDocument(const QString& title)
+    {
+        if (!spoolDir_.isValid())
+            return;
+        spool_.setFileName(spoolDir_.filePath(QStringLiteral("label.pdf")));
+        if (!spool_.open(QIODevice::WriteOnly))
+            return;
+        writer_ = std::make_unique<QPdfWriter>(&spool_);
+        writer_->setResolution(kPdfPixelsPerInch);
+        writer_->setTitle(title);
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        SetPaperWidth(*writer_, kTapeWidthTenthsOfMm);
+        SetLandscape(*writer_);
+    }
+
+    // Why no document can be made, or empty when one can.
+    QString Error() const
+    {
+        if (!spoolDir_.isValid())
+            return QStringLiteral("no temporary folder: ") + spoolDir_.errorString();
+        if (!writer_)
+            return QStringLiteral("no spool file: ") + spool_.errorString();
+        return {};
+    }
+
+    // Measures `label` on the document, sets the page's length to it and draws it on a
+    // page of its own; `job` keeps what was measured.
+    bool AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job)
+    {
+        if (!writer_ || !SizePageToLabel(*writer_, label.texts, label.photo, settings, job))
+            return false;
+        if (!painter_.isActive()) {
+            if (!painter_.begin(writer_.get()))
+                return false;
+        } else if (!writer_->newPage()) {
+            return false;
+        }
+        pagePoints_.push_back(PagePoints(*writer_));
+        return DrawPrintedLabel(painter_, *writer_, label.texts, label.thumbnail, label.photo, settings, job);
+    }
+
+    // Ends the document and puts it in place of `target`.
+    FileWriteResult Finish(const QString& target)
+    {
+        if (!painter_.isActive() || !painter_.end())
+            return {EIO, "the pages could not be drawn"};
+        writer_.reset();
+        if (!spool_.flush() || spool_.error() != QFileDevice::NoError)
+            return {EIO, "the spool file could not be written"};
+        spool_.close();
+        return CopyWithExactPageSizes(spool_.fileName(), target, pagePoints_);
+    }
+
+private:
+    QTemporaryDir spoolDir_;
+    QFile spool_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+    std::vector<QSizeF> pagePoints_;
+};
 
 // The preview of each label as the window shows it, at the export resolution, laid out
 // against the default printer opened once for the whole run.
@@ -103,15 +152,16 @@ public:
     explicit PreviewRenderer(AppSettings& settings) : settings_(settings), measuring_(PreviewImage(1, 1))
     {
         client_ = PreviewClientSize(measuring_);
-        SetUpPreviewScales(settings_, client_.height(), ScrollBarPixels(), false, kCommandLinePixelsPerInch);
-        printer_ = OpenDefaultPrinter();
+        SetUpPreviewScales(settings_, client_.height(), kPreviewScrollBarPixels, false, kCommandLinePixelsPerInch);
     }
 
     QImage Render(const SeriesLabel& label, JsonObjectText& report)
     {
         const LabelTexts texts = label.Texts();
         LabelLayoutState layout;
-        RecalcLabelLayout(layout, texts, label.Photo(), settings_, measuring_, printer_.get());
+        // Measured on the stand-in printer: an export neither waits for the print scheduler
+        // nor draws a label that depends on the machine's printers.
+        RecalcLabelLayout(layout, texts, label.Photo(), settings_, measuring_, nullptr);
         const std::int32_t labelLength = LabelLength(layout.photoWidth,
                                                      ScaledLength(settings_.previewScale, LabelGeometry::kGap),
                                                      layout.screenMetrics);
@@ -136,7 +186,6 @@ private:
     AppSettings& settings_;
     QImage measuring_;
     QSize client_;
-    std::unique_ptr<QPrinter> printer_;
 };
 
 // What every report line starts with: where the label went and what it was made of.
@@ -206,30 +255,18 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
 
     SeriesRunResult result;
     if (kind == ExportKind::Pdf) {
-        // The engine draws into a private spool file; the finished document then goes to the
-        // target through the one writer that checks every step.
-        const QTemporaryDir spoolDir;
-        if (!spoolDir.isValid()) {
-            err << "quillet: cannot write " << output << ": no temporary folder: " << spoolDir.errorString()
-                << Qt::endl;
+        LabelPdfDocument document(SeriesPrintJobName(job.source));
+        if (const QString error = document.Error(); !error.isEmpty()) {
+            err << "quillet: cannot write " << output << ": " << error << Qt::endl;
             return kExitUnusable;
         }
-        const QString spoolPath = spoolDir.filePath(QStringLiteral("label.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(spoolPath);
-        printer.setDocName(SeriesPrintJobName(job.source));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        SetPaperWidth(printer, kTapeWidthTenthsOfMm);
-        SetLandscape(printer);
-        LabelPrintSpool spool(printer);
         std::int64_t pages = 0;
         result = RunSeriesJob(
             job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
                 LabelPrintJob page;
                 const LabelTexts texts = label.Texts();
-                if (!spool.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
+                if (!document.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
                     err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
                     return false;
                 }
@@ -242,18 +279,12 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             progress, err);
         // Nothing is written when no photo could be used.
         if (result.drawn > 0 && !result.drawFailed) {
-            const PrintOutcome written = spool.Finish(SeriesPrintJobName(job.source));
-            if (!written.printed) {
-                err << "quillet: cannot write " << output << ": " << written.error << Qt::endl;
+            const FileWriteResult written = document.Finish(output);
+            if (!written.Ok()) {
+                err << "quillet: cannot write " << output << ": " << QString::fromStdString(written.Reason())
+                    << Qt::endl;
                 return kExitUnusable;
             }
-            QByteArray document;
-            if (!ReadWholePdf(spoolPath, document)) {
-                err << "quillet: cannot write " << output << ": the document could not be made whole" << Qt::endl;
-                return kExitUnusable;
-            }
-            if (!WriteExportFile(output, document, err))
-                return kExitUnusable;
         }
     } else {
         PreviewRenderer renderer(job.settings);

@@ -1,12 +1,12 @@
-#include "cli/PrintCommand.h"
+#include "print/PrintCommand.h"
 
 #include "cli/CommandLine.h"
 #include "cli/JsonText.h"
 #include "cli/SeriesJob.h"
-#include "draw/LabelPrinting.h"
-#include "draw/PrinterPage.h"
 #include "platform/ExitStatus.h"
 #include "platform/PathBytes.h"
+#include "print/LabelPrinting.h"
+#include "print/PrinterPage.h"
 
 #include <QGuiApplication>
 #include <QPrinter>

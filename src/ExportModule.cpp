@@ -1,0 +1,26 @@
+// The module of --export, loaded only for it: the label drawn with QtGui alone.
+
+#include "cli/ModeModules.h"
+#include "export/ExportCommand.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <type_traits>
+
+#include <unistd.h>
+
+extern "C" Q_DECL_EXPORT int QuilletRunMode(const QStringList& arguments, int& qtArgc, char** qtArgv)
+{
+    // The command-line modes show nothing, and what they draw must not depend on the
+    // desktop they run on, so they always draw off screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(qtArgc, qtArgv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    // Progress only where someone watches it.
+    return RunExportCommand(arguments.mid(1), out, err, ::isatty(STDERR_FILENO) == 1);
+}
+
+// The entry has the type the program calls it by.
+static_assert(std::is_same_v<decltype(&QuilletRunMode), ModeModuleEntry>);

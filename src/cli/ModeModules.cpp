@@ -1,0 +1,59 @@
+#include "cli/ModeModules.h"
+
+#include "platform/ExitStatus.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <dlfcn.h>
+
+#ifndef QUILLET_MODULE_DIR
+#error "QUILLET_MODULE_DIR names the modules' folder, relative to the program's"
+#endif
+
+namespace {
+
+const char* FileName(ModeModule module)
+{
+    switch (module) {
+    case ModeModule::Export: return "quillet-export.so";
+    case ModeModule::Window: return "quillet-window.so";
+    }
+    return "";
+}
+
+// The module's path, from the program's own file: never from a search path or the
+// environment, so that no other file can pass for it.
+std::filesystem::path ModulePath(ModeModule module)
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return (program.parent_path() / QUILLET_MODULE_DIR / FileName(module)).lexically_normal();
+}
+
+} // namespace
+
+int RunInModule(ModeModule module, const QStringList& arguments, int& qtArgc, char** qtArgv)
+{
+    const std::filesystem::path path = ModulePath(module);
+    if (path.empty()) {
+        std::fputs("quillet: cannot find the program's own file in /proc/self/exe\n", stderr);
+        return kExitUnusable;
+    }
+    // Never unloaded: the toolkit it brings keeps running until the process ends.
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "quillet: cannot load %s: %s\n", path.c_str(), ::dlerror());
+        return kExitUnusable;
+    }
+    const auto entry = reinterpret_cast<ModeModuleEntry>(::dlsym(handle, kModeModuleEntry));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "quillet: %s has no entry %s\n", path.c_str(), kModeModuleEntry);
+        return kExitUnusable;
+    }
+    return entry(arguments, qtArgc, qtArgv);
+}

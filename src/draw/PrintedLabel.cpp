@@ -1,0 +1,94 @@
+#include "draw/PrintedLabel.h"
+
+#include "draw/DeviceCanvas.h"
+#include "draw/LabelLayout.h"
+#include "draw/PageSetup.h"
+#include "label/LabelPlan.h"
+#include "res/StringTable.h"
+#include "text/TextRules.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+using namespace LabelGeometry;
+
+namespace {
+
+constexpr std::int32_t kUpsideDown = 1800;
+
+} // namespace
+
+bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const PhotoShape& photo,
+                     const AppSettings& settings, LabelPrintJob& job)
+{
+    job = {};
+    const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
+    const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(device,
+                                                                    DeviceMapping::For(device, MapMode::HiMetric),
+                                                                    lengths.fonts, texts,
+                                                                    IsItalicStyle(settings.fontItalic));
+    if (!metrics)
+        return false;
+    job.printMetrics = *metrics;
+    job.labelLength = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo).labelLength;
+    job.measured = true;
+    SetPaperLength(device, PaperLengthTenthsOfMm(job.labelLength));
+    return true;
+}
+
+QSizeF PagePoints(const QPagedPaintDevice& device)
+{
+    const QPageLayout layout = device.pageLayout();
+    const QSizeF points = layout.pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
+    return layout.orientation() == QPageLayout::Landscape ? points.transposed() : points;
+}
+
+bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
+                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job)
+{
+    const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
+    DeviceCanvas canvas(painter, device, MapMode::HiMetric);
+    const LabelFontSet& fonts = lengths.fonts;
+    for (const LogFont* font : {&fonts.caption, &fonts.info, &fonts.author, &fonts.title})
+        if (!RealizeFont(*font, device, canvas.Mapping()))
+            return false;
+
+    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo);
+    if (!thumbnail.IsEmpty()) {
+        const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
+                                                  thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);
+        // First row at −E, last at 0: on the y-up page the mirrored photo lands turned by 180°.
+        canvas.DrawImage(ApplyRotateFlip(pixels, PrintRotateFlip(photo)), plan.photoOrigin.x, plan.photoOrigin.y,
+                         plan.photoWidth, plan.photoHeight);
+    }
+
+    const auto items = LabelTextItems(fonts, texts);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
+    return true;
+}
+
+QString PrintJobName(const QString& photoPath, const QString& title)
+{
+    if (!IsBlankText(title))
+        return title;
+    const QString fileName = FileNameOf(photoPath);
+    // Without a photo either, the job goes by the program's name.
+    return fileName.isEmpty() ? LoadResString(Ids::kAppTitle) : fileName;
+}
+
+QString SeriesPrintJobName(const SeriesSource& series)
+{
+    if (!series.tablePath.isEmpty())
+        return FileNameOf(series.tablePath);
+    if (series.items.size() == 1) {
+        const SeriesItem& item = series.items.front();
+        return PrintJobName(item.photoPath, item.title.isEmpty() ? series.defaults.title : item.title);
+    }
+    if (series.items.empty())
+        return LoadResString(Ids::kAppTitle);
+    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") +
+           FileNameOf(series.items.back().photoPath);
+}

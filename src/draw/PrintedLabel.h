@@ -1,0 +1,58 @@
+#pragma once
+// The label as it is printed, on any paged device (a printer, a PDF file): measured on
+// the device, the page as long as the label, and the whole label turned by 180° (texts
+// and photo), as the label printer's driver expects it.
+
+#include "image/PhotoThumbnail.h"
+#include "label/LabelArithmetic.h"
+#include "label/LabelGeometry.h"
+#include "label/LabelTexts.h"
+#include "series/LabelSeries.h"
+#include "settings/AppSettings.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+class QPaintDevice;
+class QPagedPaintDevice;
+
+// What a job measures at its beginning and draws from at the end.
+struct LabelPrintJob
+{
+    LabelMetrics printMetrics;
+    std::int32_t labelLength = 0; // 0.01 mm
+    bool measured = false;
+};
+
+// One label as it is printed.
+struct LabelToPrint
+{
+    const LabelTexts& texts;
+    const PhotoThumbnail& thumbnail;
+    PhotoShape photo;
+};
+
+// Measures the label on `device` and sets the paper's length to the label's length,
+// keeping its width. False, with the page untouched, when a print font cannot be made.
+bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const PhotoShape& photo,
+                     const AppSettings& settings, LabelPrintJob& job);
+
+// The size the device's page is set to, in points, as it lies on the page (landscape:
+// length first).
+QSizeF PagePoints(const QPagedPaintDevice& device);
+
+// Draws the page on a painter that is active on `device` (the printer). Draws nothing
+// and returns false when a print font cannot be made.
+bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
+                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
+
+// The name the job shows in the queue: the title when there is one, else the photo's
+// file name, else the program's name.
+QString PrintJobName(const QString& photoPath, const QString& title);
+
+// The name of a series' job: the table's file name; for photos named one by one that of
+// the one label, or the first and the last photos' names.
+QString SeriesPrintJobName(const SeriesSource& series);

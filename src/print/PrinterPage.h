@@ -1,0 +1,39 @@
+#pragma once
+// A printer's page for the label: the queue's own paper, drawn on from the paper's corner,
+// and what to tell the user when that paper is not the label's tape.
+
+#include "draw/LabelLayout.h"
+#include "draw/PageSetup.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+
+// Drawing starts at the paper's corner, not at a margin: a tape has no room for the
+// 10-point margins a new printer starts with. The margins become the queue's own minimum
+// ones (0 where it prints to the edge), which only say where the printer stops printing.
+void UseWholePage(QPrinter& printer);
+
+// A printer made for a queue starts on a sheet of its own choosing; this puts it on the
+// queue's default paper (the tape loaded), and on the whole page. Nothing changes for a
+// printer that writes a file.
+void UseQueueDefaults(QPrinter& printer);
+
+// The queues whose default paper is tape, in the scheduler's order.
+QStringList TapeQueueNames();
+
+// What to tell the user before printing on `printer`, as it is set up now: that it prints
+// only part of the label's 18 mm across the tape, or that its paper is not tape at all
+// (with the tape queues there are). Empty when the label fits.
+QStringList PrintWarnings(const QPrinter& printer);
+
+// The system's default printer, or null when there is none.
+std::unique_ptr<QPrinter> OpenDefaultPrinter();
+
+// The layout of RecalcLabelLayout on the system's default printer, opened anew for every
+// call.
+void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
+                       const AppSettings& settings, QPaintDevice& preview);
