@@ -16,6 +16,11 @@ extern "C" Q_DECL_EXPORT int QuilletRunMode(const QStringList& arguments, int& q
     // desktop they run on, so they always draw off screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(qtArgc, qtArgv);
+    // The platform is loaded; the export needs no other plug-in. Its PNG is the toolkit's
+    // own encoder's, never an image plug-in's that happens to be installed, and the
+    // writer does not load every image plug-in there is to ask each whether it would
+    // rather write PNG.
+    QCoreApplication::setLibraryPaths({});
     QTextStream out(stdout);
     QTextStream err(stderr);
     // Progress only where someone watches it.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,60 @@ TEST(PdfPageSizes, refusesPagesItDidNotWriteAndLeavesTheFileAlone)
         file.close();
     }
     EXPECT_FALSE(WriteExactPageSizes(dir.filePath(QStringLiteral("missing.pdf")), {page}));
+}
+
+// The copy reads the file in pieces of 64 KiB; a box cut by the end of a piece is fixed
+// like any other, the bytes around the boxes pass unchanged, and a file without its
+// end-of-file mark (a spool cut short) is refused without a target being made.
+TEST(PdfPageSizes, fixesEveryBoxWhereverAReadEndsAndRefusesAFileCutShort)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray pdf("%PDF-1.4\n");
+    std::vector<QSizeF> sizes;
+    for (int offset = -20; offset <= 20; ++offset) {
+        // This page's box starts `offset` bytes from the end of a piece.
+        const qsizetype pieceEnd = (pdf.size() / kPiece + 2) * kPiece;
+        pdf.append(QByteArray(pieceEnd + offset - pdf.size(), 'x'));
+        const QSizeF exact(150.0 + offset * 0.37 + 0.000123, 51.023622);
+        sizes.push_back(exact);
+        pdf += "/MediaBox [0 0 " + QByteArray::number(qRound(exact.width())) + ' ' +
+               QByteArray::number(qRound(exact.height())) + QByteArray(20, ' ') + "]\n";
+    }
+    pdf += "trailer\n%%EOF\n";
+
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    const FileWriteResult copied = CopyWithExactPageSizes(write(QStringLiteral("in.pdf"), pdf), out, sizes);
+    ASSERT_TRUE(copied.Ok()) << copied.Reason();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray fixed = file.readAll();
+    EXPECT_EQ(fixed.size(), pdf.size());
+
+    const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+) *\\]"));
+    std::size_t page = 0;
+    for (QRegularExpressionMatchIterator it = box.globalMatch(QString::fromLatin1(fixed)); it.hasNext(); ++page) {
+        const QRegularExpressionMatch match = it.next();
+        ASSERT_LT(page, sizes.size());
+        EXPECT_NEAR(match.captured(1).toDouble(), sizes[page].width(), 1e-6) << "page " << page + 1;
+        EXPECT_NEAR(match.captured(2).toDouble(), sizes[page].height(), 1e-6) << "page " << page + 1;
+    }
+    EXPECT_EQ(page, sizes.size());
+    const auto withoutBoxes = [&box](const QByteArray& bytes) {
+        return QString::fromLatin1(bytes).replace(box, QStringLiteral("/MediaBox"));
+    };
+    EXPECT_EQ(withoutBoxes(fixed), withoutBoxes(pdf));
+
+    const QString cutOut = dir.filePath(QStringLiteral("cut-out.pdf"));
+    const QString cut = write(QStringLiteral("cut.pdf"), pdf.left(pdf.size() - 7));
+    EXPECT_FALSE(CopyWithExactPageSizes(cut, cutOut, sizes).Ok());
+    EXPECT_FALSE(QFile::exists(cutOut));
 }
 
 TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
