@@ -245,6 +245,9 @@ void DeviceCanvas::DrawImage(const QImage& image, int x, int y, int width, int h
                        std::abs(beyond.x() - first.x()), std::abs(beyond.y() - first.y()));
     painter_.save();
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A PDF (the export, and every job for a queue) keeps the pixels as they are instead of
+    // compressing them again as JPEG.
+    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
     painter_.drawImage(target, oriented);
     painter_.restore();
 }

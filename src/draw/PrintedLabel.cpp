@@ -12,6 +12,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 using namespace LabelGeometry;
 
 namespace {
@@ -20,8 +22,16 @@ constexpr std::int32_t kUpsideDown = 1800;
 
 } // namespace
 
+double FitTapeScale(const QPagedPaintDevice& device)
+{
+    const PrintableBand band = PrintableAcrossPaper(device);
+    if (band.paperWidth <= 0 || band.Printable() <= 0)
+        return 1.0;
+    return static_cast<double>(band.Printable()) / kLabelHeight;
+}
+
 bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const PhotoShape& photo,
-                     const AppSettings& settings, LabelPrintJob& job)
+                     const AppSettings& settings, LabelPrintJob& job, TapeFit fit)
 {
     job = {};
     const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
@@ -34,7 +44,14 @@ bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const P
     job.printMetrics = *metrics;
     job.labelLength = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo).labelLength;
     job.measured = true;
-    SetPaperLength(device, PaperLengthTenthsOfMm(job.labelLength));
+    job.scale = fit == TapeFit::FitTape ? FitTapeScale(device) : 1.0;
+    SetPaperLength(device, PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))));
+    // The page's top edge runs along the paper's left edge (landscape, turned as printer
+    // descriptions turn it).
+    const PrintableBand band = PrintableAcrossPaper(device);
+    const auto scaledBand = static_cast<std::int32_t>(std::lround(lengths.photoHeight * job.scale));
+    job.bandTop = static_cast<std::int32_t>(
+        std::lround(CentredBandTop(band.paperWidth, band.leftMargin, band.rightMargin, scaledBand) / job.scale));
     return true;
 }
 
@@ -49,13 +66,21 @@ bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts&
                       const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job)
 {
     const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
+    // A label fitted to the tape: everything about the page's corner by one factor.
+    painter.save();
+    painter.scale(job.scale, job.scale);
+    struct Restore
+    {
+        QPainter& painter;
+        ~Restore() { painter.restore(); }
+    } restore{painter};
     DeviceCanvas canvas(painter, device, MapMode::HiMetric);
     const LabelFontSet& fonts = lengths.fonts;
     for (const LogFont* font : {&fonts.caption, &fonts.info, &fonts.author, &fonts.title})
         if (!RealizeFont(*font, device, canvas.Mapping()))
             return false;
 
-    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo);
+    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo, job.bandTop);
     if (!thumbnail.IsEmpty()) {
         const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
                                                   thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);

@@ -24,7 +24,18 @@ struct LabelPrintJob
 {
     LabelMetrics printMetrics;
     std::int32_t labelLength = 0; // 0.01 mm
+    // The label's band lies this far below the page's top edge (0.01 mm): in the middle
+    // of what the printer prints across the tape.
+    std::int32_t bandTop = 0;
+    // The whole label drawn at this scale (1 unless it is fitted to the tape).
+    double scale = 1.0;
     bool measured = false;
+};
+
+// How the label meets tape that is not 18 mm wide.
+enum class TapeFit {
+    LabelSize, // 18 mm high whatever the tape: cut on narrower tape, centred on wider
+    FitTape,   // scaled by one factor (length too) so that its 18 mm fill the printable band
 };
 
 // One label as it is printed.
@@ -36,9 +47,14 @@ struct LabelToPrint
 };
 
 // Measures the label on `device` and sets the paper's length to the label's length,
-// keeping its width. False, with the page untouched, when a print font cannot be made.
+// keeping its width; places the label's band in the middle of what the device prints
+// across the paper. False, with the page untouched, when a print font cannot be made.
 bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const PhotoShape& photo,
-                     const AppSettings& settings, LabelPrintJob& job);
+                     const AppSettings& settings, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);
+
+// The scale that makes the label's 18 mm fill what the device prints across the paper;
+// 1 when it does not say.
+double FitTapeScale(const QPagedPaintDevice& device);
 
 // The size the device's page is set to, in points, as it lies on the page (landscape:
 // length first).

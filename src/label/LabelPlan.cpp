@@ -117,7 +117,7 @@ std::int32_t RulerUnitTextHeight(float previewScale)
 }
 
 PrintPlan PlanPrintedLabel(const LabelMetrics& printMetrics, std::int32_t gap, std::int32_t photoHeight,
-                           const PhotoShape& photo)
+                           const PhotoShape& photo, std::int32_t bandTop)
 {
     PrintPlan plan;
     plan.gap = gap;
@@ -131,7 +131,16 @@ PrintPlan PlanPrintedLabel(const LabelMetrics& printMetrics, std::int32_t gap, s
     const std::int32_t infoRight = gap + plan.rightColumn;
     for (int i = 0; i < kLabelTextCount; ++i)
         plan.texts[static_cast<std::size_t>(i)] = {i < kInfoLine1Text ? leftColumnRight : infoRight,
-                                                   kPrintTextY[static_cast<std::size_t>(i)]};
-    plan.photoOrigin = {plan.leftColumn + plan.rightColumn + 3 * gap, -photoHeight};
+                                                   kPrintTextY[static_cast<std::size_t>(i)] - bandTop};
+    plan.photoOrigin = {plan.leftColumn + plan.rightColumn + 3 * gap, -photoHeight - bandTop};
     return plan;
+}
+
+std::int32_t CentredBandTop(std::int32_t paperWidth, std::int32_t nearMargin, std::int32_t farMargin,
+                            std::int32_t band)
+{
+    const std::int64_t printable = static_cast<std::int64_t>(paperWidth) - nearMargin - farMargin;
+    if (printable <= 0 || nearMargin < 0 || farMargin < 0)
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(paperWidth) - band) / 2);
+    return static_cast<std::int32_t>(nearMargin + (printable - band) / 2);
 }

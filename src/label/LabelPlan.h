@@ -97,9 +97,18 @@ struct PrintPlan
     std::int32_t labelLength = 0;
     // Lower-right anchors of the eight texts, which are drawn turned by 180°.
     std::array<LogicalPoint, LabelGeometry::kLabelTextCount> texts{};
-    // The photo's first row lies at y = −E and its last at 0.
+    // The photo's first row lies at y = −(bandTop + E) and its last at −bandTop.
     LogicalPoint photoOrigin;
 };
 
+// The printed label's band (the photo's height E, which holds every text) lies `bandTop`
+// below the page's top edge, which runs along one edge of the tape.
 PrintPlan PlanPrintedLabel(const LabelMetrics& printMetrics, std::int32_t gap, std::int32_t photoHeight,
-                           const PhotoShape& photo);
+                           const PhotoShape& photo, std::int32_t bandTop = 0);
+
+// How far below the page's top edge a band of `band` must start to sit in the middle of
+// what the printer prints across its paper: `paperWidth` across, of which it leaves
+// `nearMargin` unprinted along the top edge and `farMargin` along the other. A printer
+// that says it prints nothing gets the band in the middle of the paper. All 0.01 mm.
+std::int32_t CentredBandTop(std::int32_t paperWidth, std::int32_t nearMargin, std::int32_t farMargin,
+                            std::int32_t band);

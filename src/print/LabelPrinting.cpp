@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace LabelGeometry;
 
 void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
@@ -19,9 +21,9 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
 }
 
 bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
-                      LabelPrintJob& job)
+                      LabelPrintJob& job, TapeFit fit)
 {
-    if (!SizePageToLabel(printer, texts, photo, settings, job))
+    if (!SizePageToLabel(printer, texts, photo, settings, job, fit))
         return false;
     // The label is drawn from the paper's corner on every path (the dialog, the default
     // printer, the command line): the tape has no room for margins of the toolkit's own.
@@ -30,7 +32,10 @@ bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoSha
     return true;
 }
 
-LabelPrintSpool::LabelPrintSpool(QPrinter& printer, std::size_t labels) : printer_(printer), labels_(labels) {}
+LabelPrintSpool::LabelPrintSpool(QPrinter& printer, std::size_t labels, TapeFit fit)
+    : printer_(printer), labels_(labels), fit_(fit)
+{
+}
 
 LabelPrintSpool::~LabelPrintSpool()
 {
@@ -59,13 +64,28 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
         // the queue it was set up for.
         printer_.setOutputFileName(spoolDir_->filePath(QStringLiteral("label.spool")));
         turnPages_ = labels_ > 1 && printer_.pageLayout().orientation() == QPageLayout::Landscape;
+        if (turnPages_) {
+            turn_ = QueueLandscapeTurn(printer_.printerName());
+            copies_ = std::max(printer_.copyCount(), 1);
+        }
     }
-    if (!SizePaperToLabel(printer_, label.texts, label.photo, settings, job)) {
+    if (!SizePaperToLabel(printer_, label.texts, label.photo, settings, job, fit_)) {
         failed_ = true;
         return false;
     }
     if (turnPages_)
         printer_.setPageOrientation(QPageLayout::Portrait);
+    // Uncollated copies of turned pages: the label again on the next pages.
+    const int times = turnPages_ && !printer_.collateCopies() ? copies_ : 1;
+    for (int time = 0; time < times; ++time)
+        if (!DrawPage(label, settings, job, first && time == 0))
+            return false;
+    return true;
+}
+
+bool LabelPrintSpool::DrawPage(const LabelToPrint& label, const AppSettings& settings, const LabelPrintJob& job,
+                               bool first)
+{
     if (first) {
         outputPath_ = printer_.outputFileName();
         painter_ = std::make_unique<QPainter>();
@@ -80,10 +100,17 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
     pagePoints_.push_back(PagePoints(printer_));
     painter_->save();
     if (turnPages_) {
-        // The landscape label's left edge along the portrait paper's foot, its top edge
-        // along the paper's left.
-        painter_->translate(0, printer_.pageLayout().fullRectPixels(printer_.resolution()).height());
-        painter_->rotate(-90.0);
+        const QRect paper = printer_.pageLayout().fullRectPixels(printer_.resolution());
+        if (turn_ >= 0) {
+            // A quarter turn anticlockwise: the landscape label's left edge along the
+            // portrait paper's foot, its top edge along the paper's left.
+            painter_->translate(0, paper.height());
+            painter_->rotate(-90.0);
+        } else {
+            // Clockwise: its left edge along the paper's head, its top edge along the right.
+            painter_->translate(paper.width(), 0);
+            painter_->rotate(90.0);
+        }
     }
     const bool drawn = DrawPrintedLabel(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job);
     painter_->restore();
@@ -104,8 +131,10 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
     } else if (!WriteExactPageSizes(outputPath_, pagePoints_)) {
         outcome.error = QStringLiteral("the page could not be written");
     } else if (spoolDir_) {
+        // Collated copies of turned pages: the whole series again, as documents of the job.
         outcome = SendToQueue(printer_, outputPath_, jobName,
-                              turnPages_ ? QueueHandOver::PagesAsDrawn : QueueHandOver::OnTheJobsPaper);
+                              turnPages_ ? QueueHandOver::PagesAsDrawn : QueueHandOver::OnTheJobsPaper,
+                              turnPages_ && printer_.collateCopies() ? copies_ : 1);
     } else {
         outcome.printed = true;
     }
@@ -117,16 +146,16 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
 }
 
 PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
-                        const QString& jobName, LabelPrintJob& job)
+                        const QString& jobName, LabelPrintJob& job, TapeFit fit)
 {
-    return PrintLabels(printer, {label}, settings, jobName, job);
+    return PrintLabels(printer, {label}, settings, jobName, job, fit);
 }
 
 PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
-                         const QString& jobName, LabelPrintJob& job)
+                         const QString& jobName, LabelPrintJob& job, TapeFit fit)
 {
     printer.setDocName(jobName);
-    LabelPrintSpool spool(printer, labels.size());
+    LabelPrintSpool spool(printer, labels.size(), fit);
     for (const LabelToPrint& label : labels)
         if (!spool.AddLabel(label, settings, job))
             break;

@@ -25,7 +25,7 @@ void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount);
 // Measures the label on `printer` and sets the paper's length to the label's length,
 // keeping its width. False, with the page untouched, when a print font cannot be made.
 bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoShape& photo, const AppSettings& settings,
-                      LabelPrintJob& job);
+                      LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);
 
 // One print job on one printer, a page per label, each page as long as its own label.
 // What is drawn goes first into a private spool file (or, for a printer that writes a
@@ -34,13 +34,14 @@ bool SizePaperToLabel(QPrinter& printer, const LabelTexts& texts, const PhotoSha
 //
 // The scheduler's own first step puts every page of a job on one paper size, that of the
 // job. A job of more than one label (`labels`, as many as will be added) therefore turns
-// its landscape pages onto the paper itself, as the scheduler would (a quarter turn
-// anticlockwise, the way printer descriptions turn landscape pages), and hands the pages
-// over as they are, so that each keeps its own length.
+// its landscape pages onto the paper itself, the way the queue's description turns
+// landscape pages, and hands the pages over as they are, so that each keeps its own
+// length; it makes the copies the skipped step would have made (each label again in a
+// row, or collated the whole series again).
 class LabelPrintSpool
 {
 public:
-    explicit LabelPrintSpool(QPrinter& printer, std::size_t labels = 1);
+    explicit LabelPrintSpool(QPrinter& printer, std::size_t labels = 1, TapeFit fit = TapeFit::LabelSize);
     ~LabelPrintSpool();
     LabelPrintSpool(const LabelPrintSpool&) = delete;
     LabelPrintSpool& operator=(const LabelPrintSpool&) = delete;
@@ -54,21 +55,26 @@ public:
     PrintOutcome Finish(const QString& jobName);
 
 private:
+    bool DrawPage(const LabelToPrint& label, const AppSettings& settings, const LabelPrintJob& job, bool first);
+
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<QTemporaryDir> spoolDir_;
     QString outputPath_;
     std::vector<QSizeF> pagePoints_;
     std::size_t labels_ = 1;
+    TapeFit fit_ = TapeFit::LabelSize;
     bool turnPages_ = false; // the pages are drawn turned onto portrait paper
+    int turn_ = 90;          // which way: the queue's turn of a landscape page
+    int copies_ = 1;         // when the pages are turned: copies the spool makes itself
     bool failed_ = false;
 };
 
 // The whole job of one label: begin, one page, end; `job` keeps what was measured.
 PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
-                        const QString& jobName, LabelPrintJob& job);
+                        const QString& jobName, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);
 
 // One job of many labels, a page each in their order, each page as long as its label;
 // `job` keeps what was measured for the last. Nothing is sent unless every page was drawn.
 PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
-                         const QString& jobName, LabelPrintJob& job);
+                         const QString& jobName, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);

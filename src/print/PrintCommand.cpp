@@ -30,10 +30,28 @@ bool ParseCopies(const QString& text, int& copies)
     return true;
 }
 
+// --fit-tape takes no value: taken out before the options with values are read (up to a
+// "--", after which everything is a photo).
+bool TakeFitTapeFlag(QStringList& arguments)
+{
+    bool found = false;
+    for (qsizetype i = 0; i < arguments.size() && arguments[i] != u"--";) {
+        if (arguments[i] == u"--fit-tape") {
+            arguments.removeAt(i);
+            found = true;
+        } else {
+            ++i;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
-int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream& err, bool progress)
+int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextStream& err, bool progress)
 {
+    QStringList arguments = givenArguments;
+    const TapeFit fit = TakeFitTapeFlag(arguments) ? TapeFit::FitTape : TapeFit::LabelSize;
     CommandLineOptions options;
     if (!ParseCommandLineOptions(arguments, SeriesJobOptions() << kPrinter << kCopies, 0, options, err, kAnyNumber))
         return kExitUsage;
@@ -70,7 +88,7 @@ int RunPrintCommand(const QStringList& arguments, QTextStream& out, QTextStream&
 
     // Every label is a page of the one job; what each report line says of its label is
     // kept until the queue has given the job its number.
-    LabelPrintSpool spool(printer, job.source.items.size());
+    LabelPrintSpool spool(printer, job.source.items.size(), fit);
     struct PrintedPage
     {
         QString photo;

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
@@ -9,6 +11,8 @@
 #include <QPrinter>
 
 #include <cups/cups.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +50,7 @@ QByteArray CustomSizeName(const QPageSize& size)
     return "Custom." + QByteArray::number(mm.width(), 'f', 2) + 'x' + QByteArray::number(mm.height(), 'f', 2) + "mm";
 }
 
-void SetPrinterOptions(const QPrinter& printer, JobOptions& options)
+void SetPrinterOptions(const QPrinter& printer, QueueHandOver handOver, JobOptions& options)
 {
     if (QPrintEngine* engine = printer.printEngine()) {
         const QStringList chosen = engine->property(kSchedulerOptionsProperty).toStringList();
@@ -57,9 +61,12 @@ void SetPrinterOptions(const QPrinter& printer, JobOptions& options)
     const QByteArray size = CustomSizeName(layout.pageSize());
     options.Set("media", size);
     options.Set("PageSize", size);
+    // Only what is meant: a landscape page is turned onto the paper the way the queue's
+    // description turns landscape pages (4 a quarter turn anticlockwise, 5 clockwise).
+    // An empty "landscape" would read as false.
     if (layout.orientation() == QPageLayout::Landscape)
-        options.Set("landscape", "");
-    if (printer.copyCount() > 1) {
+        options.Set("orientation-requested", QueueLandscapeTurn(printer.printerName()) < 0 ? "5" : "4");
+    if (printer.copyCount() > 1 && handOver == QueueHandOver::OnTheJobsPaper) {
         options.Set("copies", QByteArray::number(printer.copyCount()));
         if (printer.collateCopies())
             options.Set("Collate", "True");
@@ -78,7 +85,7 @@ void SetPrinterOptions(const QPrinter& printer, JobOptions& options)
 } // namespace
 
 PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
-                         QueueHandOver handOver)
+                         QueueHandOver handOver, int documents)
 {
     PrintOutcome outcome;
     // A queue named "name/instance" is the queue "name" with saved settings of its own;
@@ -89,18 +96,56 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
         return outcome;
     }
     JobOptions options;
-    SetPrinterOptions(printer, options);
+    SetPrinterOptions(printer, handOver, options);
     // Said to be PDF that the scheduler's first step has already made, the file skips that
     // step, which would put every page on the job's one paper size.
-    if (handOver == QueueHandOver::PagesAsDrawn)
-        options.Set("document-format", "application/vnd.cups-pdf");
-    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(spoolPath).constData(),
-                                     jobName.toUtf8().constData(), options.Count(), options.Options());
+    const char* format = handOver == QueueHandOver::PagesAsDrawn ? "application/vnd.cups-pdf" : CUPS_FORMAT_AUTO;
+    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), jobName.toUtf8().constData(),
+                                    options.Count(), options.Options());
     if (jobId <= 0) {
         outcome.error = QString::fromUtf8(cupsLastErrorString());
         return outcome;
     }
+    QFile spool(spoolPath);
+    if (!spool.open(QIODevice::ReadOnly)) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0);
+        outcome.error = spool.errorString();
+        return outcome;
+    }
+    const QByteArray bytes = spool.readAll();
+    const QByteArray documentName = QFileInfo(spoolPath).fileName().toUtf8();
+    for (int document = 0; document < std::max(documents, 1); ++document) {
+        const bool last = document + 1 >= std::max(documents, 1);
+        bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), jobId, documentName.constData(), format,
+                                      last ? 1 : 0) == HTTP_STATUS_CONTINUE;
+        sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                           HTTP_STATUS_CONTINUE;
+        const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
+        if (!sent || finished > IPP_STATUS_OK_CONFLICTING) {
+            outcome.error = QString::fromUtf8(cupsLastErrorString());
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0);
+            return outcome;
+        }
+    }
     outcome.printed = true;
     outcome.jobId = jobId;
     return outcome;
+}
+
+int QueueLandscapeTurn(const QString& queueName)
+{
+    const QByteArray queue = queueName.section(u'/', 0, 0).toUtf8();
+    QTemporaryFile description;
+    if (queue.isEmpty() || !description.open())
+        return 90;
+    const QByteArray resource = "/printers/" + queue + ".ppd";
+    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), description.handle()) != HTTP_STATUS_OK)
+        return 90;
+    description.seek(0);
+    while (!description.atEnd()) {
+        const QByteArray line = description.readLine().trimmed();
+        if (line.startsWith("*LandscapeOrientation:"))
+            return line.mid(22).trimmed() == "Minus90" ? -90 : 90;
+    }
+    return 90;
 }

@@ -23,5 +23,13 @@ enum class QueueHandOver { OnTheJobsPaper, PagesAsDrawn };
 // Sends the PDF file at `spoolPath`, drawn on `printer`, to the printer's queue as one
 // job named `jobName`, with the printer's settings: the page's exact size, orientation,
 // copies, collation, sides and the options chosen in the print dialog.
+//
+// Pages handed over as drawn skip the scheduler's step that makes copies; they carry
+// their copies themselves: uncollated ones drawn in the file, collated ones as the same
+// file sent `documents` times in the one job.
 PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
-                         QueueHandOver handOver = QueueHandOver::OnTheJobsPaper);
+                         QueueHandOver handOver = QueueHandOver::OnTheJobsPaper, int documents = 1);
+
+// Which way the queue turns a landscape page onto its paper, as its description says:
+// +90 (a quarter turn anticlockwise, the usual way) or -90. +90 when it does not say.
+int QueueLandscapeTurn(const QString& queueName);

@@ -85,13 +85,18 @@ struct PrintedLabel
 };
 
 // Where the photo must be on a page drawn as the program draws it: turned by 180°, so
-// at the page's top edge and one gap before the page's far end.
-void ExpectPhotoInPlace(const QImage& page, const LabelPrintJob& job)
+// one gap before the page's far end, and across the tape (`tapeWidth`, 0.01 mm) in the
+// middle: the photo is as high as the label's band, which holds every text.
+void ExpectPhotoInPlace(const QImage& page, const LabelPrintJob& job, std::int32_t tapeWidth = 1800)
 {
     ASSERT_FALSE(page.isNull());
     const QRect photo = PrintedJobs::ColourfulBounds(page);
     ASSERT_FALSE(photo.isEmpty());
-    EXPECT_LE(photo.top(), 1);
+    // 1.41 mm from each edge on 18 mm tape, 4.41 mm on 24 mm, within 0.1 mm.
+    const double margin = ToPixels((tapeWidth - LabelGeometry::kPhotoHeight) / 2.0);
+    EXPECT_NEAR(photo.top(), margin, ToPixels(10));
+    EXPECT_NEAR(page.height() - (photo.bottom() + 1), margin, ToPixels(10));
+    EXPECT_NEAR(page.height(), ToPixels(tapeWidth), 2);
     EXPECT_NEAR(photo.height(), ToPixels(LabelGeometry::kPhotoHeight), 3);
     EXPECT_NEAR(photo.right() + 1, ToPixels(job.labelLength - LabelGeometry::kGap), 3);
     EXPECT_NEAR(page.width(), ToPixels(PaperLengthTenthsOfMm(job.labelLength) * 10), 2);
@@ -213,7 +218,12 @@ TEST(PdfPageSizes, fixesEveryBoxWhereverAReadEndsAndRefusesAFileCutShort)
 
 TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
 {
-    for (const QString& queue : {PrintedJobs::kTapeQueue, PrintedJobs::kNarrowTapeQueue}) {
+    const struct
+    {
+        QString queue;
+        std::int32_t tapeWidth; // 0.01 mm
+    } queues[] = {{PrintedJobs::kTapeQueue, 1800}, {PrintedJobs::kNarrowTapeQueue, 1800}, {PrintedJobs::kWideTapeQueue, 2400}};
+    for (const auto& [queue, tapeWidth] : queues) {
         SCOPED_TRACE(queue.toStdString());
         if (!PrintedJobs::QueueExists(queue))
             GTEST_SKIP() << "no tape queue " << queue.toStdString() << " (run .ci/start-cups)";
@@ -230,9 +240,9 @@ TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
         const std::optional<QSizeF> points = PrintedJobs::PdfPageSizePoints(pdf);
         ASSERT_TRUE(points);
         // On the tape: 18 mm across, as long as the label down the tape.
-        EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), 18.0, 0.05);
+        EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), tapeWidth / 100.0, 0.05);
         EXPECT_NEAR(PrintedJobs::PointsToMm(points->height()), PageLengthMm(label.job), 0.05);
-        ExpectPhotoInPlace(PrintedJobs::AsDrawn(PrintedJobs::RasterisePdf(pdf, kDotsPerInch)), label.job);
+        ExpectPhotoInPlace(PrintedJobs::AsDrawn(PrintedJobs::RasterisePdf(pdf, kDotsPerInch)), label.job, tapeWidth);
     }
 }
 

@@ -13,9 +13,11 @@
 
 namespace PrintedJobs {
 
-// The two tape queues: the whole 18 mm printable, and only the middle 12 mm.
+// The tape queues: the whole 18 mm printable, only its middle 12 mm, and 24 mm tape
+// printable to its edges.
 inline const QString kTapeQueue = QStringLiteral("QuilletTape18");
 inline const QString kNarrowTapeQueue = QStringLiteral("QuilletTape18Narrow");
+inline const QString kWideTapeQueue = QStringLiteral("QuilletTape24");
 
 // True when the scheduler answers and has `queue`.
 bool QueueExists(const QString& queue);

@@ -1,0 +1,242 @@
+// Labels printed through real tape-printer drivers (the queues .ci/start-cups makes on
+// them, with a backend that keeps what the driver sends to the printer), decoded from the
+// driver's own printer language and compared with the exported page.
+
+#include "support/PrintedJobs.h"
+#include "support/QtTestApplication.h"
+#include "support/TapeOutput.h"
+
+#include "label/LabelGeometry.h"
+#include "print/LabelPrinting.h"
+#include "print/PrinterPage.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+PhotoThumbnail DarkThumbnail(int width, int height)
+{
+    PhotoThumbnail thumbnail;
+    thumbnail.thumbnailWidth = width;
+    thumbnail.thumbnailHeight = height;
+    thumbnail.bits.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 20);
+    return thumbnail;
+}
+
+AppSettings Settings()
+{
+    AppSettings settings;
+    settings.fontWeight = 400;
+    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    return settings;
+}
+
+struct Label
+{
+    LabelTexts texts;
+    PhotoThumbnail thumbnail = DarkThumbnail(40, 30);
+    PhotoShape photo{40, 30, 1, 1};
+    LabelToPrint ToPrint() const { return {texts, thumbnail, photo}; }
+};
+
+Label MakeLabel(const QString& title)
+{
+    Label label;
+    label.texts.labelTitle = title;
+    label.texts.labelAuthor = QString::fromUtf16(u"山田 花子");
+    label.texts.infoLines = {QStringLiteral("50.0 mm F/2.8 1/250s ISO100"), QStringLiteral("Sample Optics"),
+                             QStringLiteral("2026:12:24 10:30:00"), QStringLiteral("sample.jpg")};
+    return label;
+}
+
+// Where the queue's tape lies on the print head: both drivers put it in the middle.
+struct TapeOnHead
+{
+    double firstDot = 0; // the tape's near edge, in head dots
+    double dots = 0;     // the tape's width in dots
+};
+
+TapeOnHead TapeOf(const TapeOutput::Queue& queue)
+{
+    const double dots = queue.tapeWidthPoints / 72.0 * queue.dotsPerInch;
+    return {(queue.headDots - dots) / 2.0, dots};
+}
+
+double DotsToMm(double dots, const TapeOutput::Queue& queue)
+{
+    return dots / queue.dotsPerInch * 25.4;
+}
+
+// The queue's printer, on its loaded tape, as the window's first print sets it up.
+std::unique_ptr<QPrinter> QueuePrinter(const QString& name, int copies = 1, bool collate = true)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    UseQueueDefaults(*printer);
+    std::int32_t printCount = 0;
+    PresetFirstPrint(*printer, printCount);
+    printer->setCopyCount(copies);
+    printer->setCollateCopies(collate);
+    return printer;
+}
+
+// The labels of one job as the driver printed them.
+std::vector<QImage> PrintAndDecode(const TapeOutput::Queue& queue, const std::vector<Label>& labels, TapeFit fit,
+                                   std::vector<LabelPrintJob>& jobs, int copies = 1, bool collate = true)
+{
+    const std::unique_ptr<QPrinter> printer = QueuePrinter(queue.name, copies, collate);
+    LabelPrintSpool spool(*printer, labels.size(), fit);
+    jobs.clear();
+    for (const Label& label : labels) {
+        LabelPrintJob job;
+        EXPECT_TRUE(spool.AddLabel(label.ToPrint(), Settings(), job));
+        jobs.push_back(job);
+    }
+    const PrintOutcome outcome = spool.Finish(QStringLiteral("driver test on ") + queue.name);
+    EXPECT_TRUE(outcome.printed) << outcome.error.toStdString();
+    if (!outcome.printed)
+        return {};
+    const QByteArray bytes = TapeOutput::WaitForJobOutput(queue.name, outcome.jobId);
+    EXPECT_FALSE(bytes.isEmpty()) << "no output for job " << outcome.jobId;
+    return TapeOutput::DecodeLabels(queue.language, bytes);
+}
+
+// The label's ink along the tape on the exported page (the same label on a PDF page of
+// the same tape), in the queue's dots.
+double ExportedInkLength(const Label& label, const TapeOutput::Queue& queue, TapeFit fit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("label.pdf"));
+    const std::unique_ptr<QPrinter> queuePrinter = QueuePrinter(queue.name);
+    const double scale = fit == TapeFit::FitTape ? FitTapeScale(*queuePrinter) : 1.0;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    SetPaperWidth(printer, 180);
+    SetLandscape(printer);
+    LabelPrintJob job;
+    EXPECT_TRUE(PrintLabel(printer, label.ToPrint(), Settings(), QStringLiteral("export"), job).printed);
+    const QImage page = PrintedJobs::RasterisePdf(path, 600);
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink.width() / 600.0 * queue.dotsPerInch * scale;
+}
+
+class DriverQueue : public ::testing::TestWithParam<TapeOutput::Queue>
+{
+protected:
+    void SetUp() override
+    {
+        if (!PrintedJobs::QueueExists(GetParam().name))
+            GTEST_SKIP() << "no driver queue " << GetParam().name.toStdString() << " (run .ci/start-cups)";
+        if (!PrintedJobs::HavePdfTools())
+            GTEST_SKIP() << "no PDF tools";
+    }
+    // A tape narrower than the label is printed fitted to it.
+    TapeFit Fit() const
+    {
+        return GetParam().tapeWidthPoints < 50.0 ? TapeFit::FitTape : TapeFit::LabelSize;
+    }
+};
+
+TEST_P(DriverQueue, printsTheLabelCentredAcrossTheTapeAtItsLengthWithNothingLost)
+{
+    const TapeOutput::Queue& queue = GetParam();
+    const Label label = MakeLabel(QStringLiteral("Harbour"));
+    std::vector<LabelPrintJob> jobs;
+    const std::vector<QImage> tapes = PrintAndDecode(queue, {label}, Fit(), jobs);
+    ASSERT_EQ(tapes.size(), 1u);
+    const QRect ink = TapeOutput::InkBounds(tapes.front());
+    ASSERT_FALSE(ink.isNull());
+    const TapeOnHead tape = TapeOf(queue);
+    const double near = DotsToMm(ink.left() - tape.firstDot, queue);
+    const double far = DotsToMm(tape.firstDot + tape.dots - (ink.right() + 1), queue);
+    const double band = LabelGeometry::kPhotoHeight / 100.0 * jobs.front().scale;
+    const double expected = (DotsToMm(tape.dots, queue) - band) / 2;
+    RecordProperty("marginsMm", QStringLiteral("%1 / %2").arg(near, 0, 'f', 2).arg(far, 0, 'f', 2).toStdString());
+    // Centred within two and a half dots, and nothing at the head's last dots (lost there).
+    EXPECT_NEAR(near, expected, 0.35) << "far " << far;
+    EXPECT_NEAR(far, expected, 0.35) << "near " << near;
+    EXPECT_GT(ink.left(), 0);
+    EXPECT_LT(ink.right(), queue.headDots - 1);
+    // As long as the exported label, within a point.
+    const double exported = ExportedInkLength(label, queue, Fit());
+    RecordProperty("inkLengthDots",
+                   QStringLiteral("%1 printed, %2 exported").arg(ink.height()).arg(exported, 0, 'f', 1).toStdString());
+    EXPECT_NEAR(ink.height(), exported, queue.dotsPerInch / 72.0);
+}
+
+TEST_P(DriverQueue, seriesLabelsLieAsASingleLabelAndTakeTheirCopies)
+{
+    const TapeOutput::Queue& queue = GetParam();
+    const Label single = MakeLabel(QStringLiteral("Harbour"));
+    const Label other = MakeLabel(QStringLiteral("A longer title for the second label"));
+    std::vector<LabelPrintJob> jobs;
+    const std::vector<QImage> one = PrintAndDecode(queue, {single}, Fit(), jobs);
+    ASSERT_EQ(one.size(), 1u);
+    const struct
+    {
+        const char* what;
+        bool collate;
+        std::vector<int> order; // which label each printed one is: 0 the first, 1 the second
+    } cases[] = {
+        {"collated", true, {0, 1, 0, 1}},
+        {"uncollated", false, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QImage> series = PrintAndDecode(queue, {single, other}, Fit(), jobs, 2, c.collate);
+        ASSERT_EQ(series.size(), c.order.size());
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QRect ink = TapeOutput::InkBounds(series[i]);
+            const bool longer = ink.height() > TapeOutput::InkBounds(one.front()).height() + 20;
+            EXPECT_EQ(longer, c.order[i] == 1);
+            if (c.order[i] == 0) {
+                // The same label, the same way round and in the same place across the tape:
+                // the same dots, counted from where the ink starts along the tape.
+                const QImage& expected = one.front();
+                const QRect expectedInk = TapeOutput::InkBounds(expected);
+                ASSERT_EQ(series[i].width(), expected.width());
+                // Within a dot: a turned page's edge may round to the next dot.
+                EXPECT_NEAR(ink.left(), expectedInk.left(), 1);
+                EXPECT_NEAR(ink.right(), expectedInk.right(), 1);
+                // Halftone dots differ with the phase of the rows, so blocks of 4 × 4 dots
+                // are compared: inked or not by their majority.
+                const int rows = std::min(ink.height(), expectedInk.height()) / 4;
+                int differing = 0;
+                int inked = 0;
+                const auto block = [](const QImage& image, int left, int top) {
+                    int dots = 0;
+                    for (int y = top; y < top + 4 && y < image.height(); ++y)
+                        for (int x = left; x < left + 4 && x < image.width(); ++x)
+                            dots += qGray(image.pixel(x, y)) < 128;
+                    return dots >= 8;
+                };
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x + 4 <= expected.width(); x += 4) {
+                        const bool a = block(series[i], x, ink.top() + 4 * y);
+                        const bool b = block(expected, x, expectedInk.top() + 4 * y);
+                        differing += a != b;
+                        inked += b;
+                    }
+                EXPECT_LT(differing, inked / 5) << differing << " of " << inked << " blocks differ";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverQueue, ::testing::ValuesIn(TapeOutput::DriverQueues()),
+                         [](const auto& queueInfo) { return queueInfo.param.name.toStdString(); });
+
+} // namespace
