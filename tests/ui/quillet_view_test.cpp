@@ -636,15 +636,17 @@ TEST_F(TapePrintTest, theTapeQueueAsDefaultPrintsTheLabelFromThePagesCorner)
     const LabelPrintJob& job = view->LastPrintJob();
     EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), 18.0, 0.05);
     EXPECT_NEAR(PrintedJobs::PointsToMm(points->height()), PaperLengthTenthsOfMm(job.labelLength) / 10.0, 0.05);
-    // The photo of the turned label fills the page's top 43 points and ends one gap before
-    // the page does; on the toolkit's default margins it sat 10 points down and right and
-    // was cut. (The sample's ground, at the top once turned, is too dark to count as
-    // colour; its sky at the bottom and its right edge are what is measured.)
+    // The photo of the turned label is 43 points high in the middle of the tape (1.41 mm
+    // from each edge) and ends one gap before the page does; on the toolkit's default
+    // margins it sat 10 points down and right and was cut. (The sample's ground, at the
+    // top once turned, is too dark to count as colour; its sky at the bottom and its
+    // right edge are what is measured.)
     constexpr int kDotsPerInch = 150;
     const QImage page = PrintedJobs::AsDrawn(PrintedJobs::RasterisePdf(pdf, kDotsPerInch));
     const QRect photo = PrintedJobs::ColourfulBounds(page);
     ASSERT_FALSE(photo.isEmpty());
-    EXPECT_NEAR(photo.bottom() + 1, LabelGeometry::kPhotoHeight / 2540.0 * kDotsPerInch, 3);
+    EXPECT_NEAR(photo.bottom() + 1,
+                (LabelGeometry::kLabelHeight + LabelGeometry::kPhotoHeight) / 2 / 2540.0 * kDotsPerInch, 3);
     EXPECT_NEAR(photo.right() + 1, (job.labelLength - LabelGeometry::kGap) / 2540.0 * kDotsPerInch, 3);
 }
 
