@@ -52,11 +52,13 @@ std::size_t ComponentsOf(JpegDcColour colour)
     return 0;
 }
 
-std::uint8_t BlockMean(std::int16_t coefficient, int quant)
+namespace {
+
+// The library's limit of an inverse transform's output to the sample range: the value is
+// centred on 128, and values past the range wrap round as in the library's table.
+std::uint8_t LimitSample(std::int64_t value)
 {
-    const int product = static_cast<int>(coefficient) * quant;
-    const int mean = (product + 4) >> 3;
-    const int index = mean & 1023;
+    const auto index = static_cast<int>(value & 1023);
     if (index < 128)
         return static_cast<std::uint8_t>(index + 128);
     if (index < 512)
@@ -64,6 +66,53 @@ std::uint8_t BlockMean(std::int16_t coefficient, int quant)
     if (index < 896)
         return 0;
     return static_cast<std::uint8_t>(index - 896);
+}
+
+// Rounded division by 2^bits, as the library's fixed point does it.
+std::int64_t Descale(std::int64_t value, int bits)
+{
+    return (value + (std::int64_t{1} << (bits - 1))) >> bits;
+}
+
+// The weights of coefficients 1, 3, 5 and 7 in the two-point transform, with 13 fraction
+// bits: sqrt(2) times sums of the cosines of k·π/16, with the signs that fold eight points
+// into two.
+constexpr std::array<std::int64_t, 4> kOddWeights{29692, -10426, 6967, -5906};
+constexpr std::array<int, 5> kTaps{0, 1, 3, 5, 7};
+
+} // namespace
+
+std::uint8_t BlockMean(std::int16_t coefficient, int quant)
+{
+    return LimitSample((static_cast<int>(coefficient) * quant + 4) >> 3);
+}
+
+void ReducedBlock2x2(const std::array<std::int16_t, 64>& coefficients, const std::array<std::int16_t, 64>& quant,
+                     std::uint8_t* out, std::size_t stride)
+{
+    // Columns first, into two rows of a work area with two more bits of precision; then the
+    // two rows, with the transform's division by 8 folded into the last rounding.
+    std::array<std::array<int, 8>, 2> work{};
+    for (const int column : kTaps) {
+        const auto at = [&](int row) {
+            const auto i = static_cast<std::size_t>(row * 8 + column);
+            return std::int64_t{coefficients[i]} * quant[i];
+        };
+        const std::int64_t even = at(0) << 15;
+        std::int64_t odd = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            odd += kOddWeights[k] * at(kTaps[k + 1]);
+        work[0][static_cast<std::size_t>(column)] = static_cast<int>(Descale(even + odd, 13));
+        work[1][static_cast<std::size_t>(column)] = static_cast<int>(Descale(even - odd, 13));
+    }
+    for (std::size_t row = 0; row < 2; ++row) {
+        const std::int64_t even = std::int64_t{work[row][0]} << 15;
+        std::int64_t odd = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            odd += kOddWeights[k] * work[row][static_cast<std::size_t>(kTaps[k + 1])];
+        out[row * stride] = LimitSample(Descale(even + odd, 20));
+        out[row * stride + 1] = LimitSample(Descale(even - odd, 20));
+    }
 }
 
 void ComposeRow(JpegDcColour colour, const std::vector<std::vector<std::uint8_t>>& lines, std::uint32_t width,

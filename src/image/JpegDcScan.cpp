@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,15 +30,41 @@ int Next16(ByteReader& in)
     return in.ReadBig16(value) ? value : -1;
 }
 
+// Where the coefficients stored in zigzag order lie in a block, row by row; the positions
+// past the last stand for the last, where the library puts what a damaged run of zeros
+// pushes beyond the block.
+struct NaturalOrder
+{
+    std::array<std::uint8_t, 64 + 16> at{};
+
+    NaturalOrder()
+    {
+        std::size_t k = 0;
+        for (int sum = 0; sum < 15; ++sum) {
+            // Each anti-diagonal, walked up and down in turn.
+            for (int i = 0; i <= sum; ++i) {
+                const int row = sum % 2 == 0 ? sum - i : i;
+                const int column = sum - row;
+                if (row < 8 && column < 8)
+                    at[k++] = static_cast<std::uint8_t>(row * 8 + column);
+            }
+        }
+        for (; k < at.size(); ++k)
+            at[k] = 63;
+    }
+};
+const NaturalOrder kNatural;
+
 struct FrameComponent
 {
     int id = 0;
     int h = 1;
     int v = 1;
     int quantTable = 0;
-    int quant = 0; // the DC quantizer, as the library's inverse transform multiplies by it
     bool latched = false;
-    int dcBits = -1; // the approximation the DC coefficients are known to; -1 before any scan
+    std::array<std::int16_t, 64> quant{}; // natural order, as the library's inverse transform multiplies
+    int dcBits = -1;                      // the approximation the DC coefficients are known to; -1 before any scan
+    int blockSize = 1;                    // samples across a block at one eighth: 1, or 2 where the library doubles it
     std::uint32_t widthInBlocks = 0;
     std::uint32_t heightInBlocks = 0;
 };
@@ -42,9 +72,11 @@ struct FrameComponent
 struct ScanPlan
 {
     std::uint64_t dataOffset = 0;
+    bool sequential = false; // DC and AC of every block in this scan
     int count = 0;
-    std::array<int, 4> components{}; // indices into the frame, in the scan's order
-    std::array<DcTable, 4> tables{}; // each component's DC table, for first scans
+    std::array<int, 4> components{};                               // indices into the frame, in the scan's order
+    std::array<std::shared_ptr<const HuffmanTable>, 4> dcTables{}; // each component's, for first scans
+    std::array<std::shared_ptr<const HuffmanTable>, 4> acTables{}; // for sequential scans
     int ah = 0;
     int al = 0;
     std::uint32_t restartInterval = 0;
@@ -52,54 +84,109 @@ struct ScanPlan
 
 constexpr int kMaxPlannedScans = 8;
 
-// Reads the segments up to the scan that gives every component its DC coefficient, keeping
-// what those scans need. Any layout the library would read differently from the plain
-// reading here, or refuse, leaves the stream to the library: `usable` turns false.
+// Where a scan's restart intervals start, for decoding them on several threads: the intervals
+// that begin a row of MCUs on a chosen band boundary, found while the scan's data is stepped
+// over, and whether the markers came in order.
+struct RestartMap
+{
+    std::uint32_t rowsPerStep = 0;     // band boundaries lie on multiples of this many MCU rows
+    std::uint32_t stepsPerBand = 0;    // and a band is this many steps
+    std::uint64_t wantedEvery = 0;     // the intervals to note: every this many
+    std::uint64_t markers = 0;         // restart markers seen in the scan
+    bool inOrder = true;               // each was the number after the one before
+    std::vector<std::uint64_t> starts; // the data offset of every noted interval after the first
+};
+
+// Reads the segments up to the scans that give every component its block means, keeping
+// what those scans need: the DC scans of a progressive stream, the one or more scans of a
+// sequential one. Any layout the library would read differently from the plain reading
+// here, or refuse, leaves the stream to the library: `usable` turns false.
 class DcPlanner final : public JpegSegmentVisitor
 {
 public:
     bool usable = true;
     bool complete = false;
+    bool progressive = false;
     std::vector<FrameComponent> components;
     std::vector<ScanPlan> scans;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int maxH = 1;
     int maxV = 1;
+    // The threads a single sequential scan with restart markers may be decoded on.
+    unsigned threads = 1;
+    RestartMap restarts;
 
-    // Application data and comments are skipped by the library as here.
+    std::uint32_t McusPerRow() const
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{width} + 8u * static_cast<unsigned>(maxH) - 1) /
+                                          (8u * static_cast<unsigned>(maxH)));
+    }
+    std::uint32_t McuRows() const
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{height} + 8u * static_cast<unsigned>(maxV) - 1) /
+                                          (8u * static_cast<unsigned>(maxV)));
+    }
+
+    // Application data and comments are skipped by the library as here. Once the block
+    // means are planned, a sequential stream is still watched for another scan, which the
+    // library would read over the first.
     bool Wants(int marker) const override
     {
-        return usable && !complete && !((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE);
+        if (!usable)
+            return false;
+        if (complete)
+            return !progressive && marker == 0xDA;
+        return !((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE);
     }
 
     void Segment(int marker, ByteReader* content, std::uint64_t end) override
     {
-        if (!usable || complete)
+        if (!usable || (complete && (progressive || marker != 0xDA)))
             return;
+        if (complete) {
+            usable = false;
+            return;
+        }
         switch (marker) {
-        case 0xC2: ReadFrame(*content); break;
+        case 0xC0:
+        case 0xC1: ReadFrame(*content, false); break;
+        case 0xC2: ReadFrame(*content, true); break;
         case 0xC4: ReadHuffman(*content); break;
         case 0xDB: ReadQuant(*content); break;
         case 0xDD: ReadRestart(*content); break;
         case 0xDA: ReadScan(*content, end); break;
         case 0xD9: usable = false; break; // the image ends before its block means
         default:
-            // Every other frame type, arithmetic coding or a second start of image is not
-            // ours to read.
+            // Every other frame type (lossless, arithmetic coding, 12 bits are refused in the
+            // frame), arithmetic conditioning or a second start of image is not ours to read.
             usable = false;
             break;
         }
     }
 
+    void RestartMarker(int marker, std::uint64_t after) override
+    {
+        if (restarts.rowsPerStep == 0)
+            return;
+        if (marker != 0xD0 + static_cast<int>(restarts.markers & 7))
+            restarts.inOrder = false;
+        ++restarts.markers;
+        if (restarts.markers % restarts.wantedEvery == 0 && restarts.starts.size() < kMaxNotedRestarts)
+            restarts.starts.push_back(after);
+    }
+
 private:
-    void ReadFrame(ByteReader& in)
+    static constexpr std::size_t kMaxNotedRestarts = 4096;
+
+    void ReadFrame(ByteReader& in, bool isProgressive)
     {
         if (sawFrame_) {
             usable = false;
             return;
         }
         sawFrame_ = true;
+        progressive = isProgressive;
         const int precision = Next(in);
         const int h = Next16(in);
         const int w = Next16(in);
@@ -131,8 +218,13 @@ private:
             maxV = std::max(maxV, c.v);
         }
         for (FrameComponent& c : components) {
+            // The library decodes a sampled component at a larger block size where that
+            // spares it the upsampling: doubled while the doubled block still divides the
+            // largest sampling both ways.
+            while (c.blockSize < 8 && maxH % (c.h * c.blockSize * 2) == 0 && maxV % (c.v * c.blockSize * 2) == 0)
+                c.blockSize *= 2;
             // A block of a sampled component must cover whole pixels of the reduced image.
-            if (maxH % c.h != 0 || maxV % c.v != 0)
+            if (c.blockSize > 2 || maxH % (c.h * c.blockSize) != 0 || maxV % (c.v * c.blockSize) != 0)
                 usable = false;
             c.widthInBlocks = static_cast<std::uint32_t>(
                 (std::uint64_t{width} * static_cast<unsigned>(c.h) + 8u * static_cast<unsigned>(maxH) - 1) /
@@ -162,7 +254,9 @@ private:
                 table.values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Next(in));
             if (index >= 0 && index <= 3)
                 dc_[static_cast<std::size_t>(index)] = table;
-            else if (!(index >= 0x10 && index <= 0x13))
+            else if (index >= 0x10 && index <= 0x13)
+                ac_[static_cast<std::size_t>(index - 0x10)] = table;
+            else
                 usable = false;
         }
         if (in.Remaining() != 0)
@@ -179,13 +273,14 @@ private:
                 usable = false;
                 return;
             }
-            // The first value in zigzag order is the DC quantizer; the library keeps it as a
-            // signed 16-bit multiplier.
-            const int first = precision ? Next16(in) : Next(in);
-            quant_[static_cast<std::size_t>(n & 15)] = static_cast<std::int16_t>(static_cast<std::uint16_t>(first));
+            // The values come in zigzag order; the library keeps them as signed 16-bit
+            // multipliers.
+            auto& table = quant_[static_cast<std::size_t>(n & 15)];
+            for (std::size_t k = 0; k < 64; ++k) {
+                const int value = precision ? Next16(in) : Next(in);
+                table[kNatural.at[k]] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+            }
             quantDefined_[static_cast<std::size_t>(n & 15)] = true;
-            for (std::uint32_t i = precision ? 2u : 1u; i < size; ++i)
-                Next(in);
         }
     }
 
@@ -198,6 +293,20 @@ private:
             restartInterval_ = static_cast<std::uint32_t>(interval);
     }
 
+    // A table as the scan's header names it, derived once for all the scans that use it.
+    std::shared_ptr<const HuffmanTable> TableFor(int index, bool dc)
+    {
+        if (index < 0 || index > 3)
+            return nullptr;
+        const HuffmanDefinition& definition = (dc ? dc_ : ac_)[static_cast<std::size_t>(index)];
+        if (!definition.defined)
+            return nullptr;
+        auto table = std::make_shared<HuffmanTable>();
+        if (!DeriveHuffmanTable(definition, dc, *table))
+            return nullptr;
+        return table;
+    }
+
     void ReadScan(ByteReader& in, std::uint64_t dataOffset)
     {
         const int n = Next(in);
@@ -208,12 +317,13 @@ private:
         }
         ScanPlan scan;
         scan.dataOffset = dataOffset;
+        scan.sequential = !progressive;
         scan.count = n;
-        std::array<int, 4> dcTable{};
+        std::array<int, 4> tables{};
         int previous = -1;
         for (int i = 0; i < n; ++i) {
             const int id = Next(in);
-            const int tables = Next(in);
+            tables[static_cast<std::size_t>(i)] = Next(in);
             int found = -1;
             for (std::size_t c = 0; c < components.size(); ++c) {
                 if (components[c].id == id)
@@ -227,7 +337,6 @@ private:
             }
             previous = found;
             scan.components[static_cast<std::size_t>(i)] = found;
-            dcTable[static_cast<std::size_t>(i)] = tables >> 4;
         }
         const int ss = Next(in);
         const int se = Next(in);
@@ -235,9 +344,15 @@ private:
         scan.ah = approximation >> 4;
         scan.al = approximation & 15;
         scan.restartInterval = restartInterval_;
-        // Only DC scans before every block mean is known; an AC scan there would change
-        // the chroma the library interpolates at this size.
-        if (ss != 0 || se != 0 || scan.al > 13 || (scan.ah != 0 && scan.al != scan.ah - 1)) {
+        if (scan.sequential) {
+            // What a sequential scan must say; the library only warns about anything else.
+            if (ss != 0 || se != 63 || approximation != 0) {
+                usable = false;
+                return;
+            }
+        } else if (ss != 0 || se != 0 || scan.al > 13 || (scan.ah != 0 && scan.al != scan.ah - 1)) {
+            // Only DC scans before every block mean is known; an AC scan there would change
+            // the chroma the library interpolates at this size.
             usable = false;
             return;
         }
@@ -259,11 +374,17 @@ private:
                 c.quant = quant_[static_cast<std::size_t>(c.quantTable)];
                 c.latched = true;
             }
+            const int selectors = tables[static_cast<std::size_t>(i)];
             if (scan.ah == 0) {
-                const HuffmanDefinition& definition =
-                    dc_[static_cast<std::size_t>(dcTable[static_cast<std::size_t>(i)] & 3)];
-                if (dcTable[static_cast<std::size_t>(i)] > 3 || !definition.defined ||
-                    !DeriveDcTable(definition, scan.tables[static_cast<std::size_t>(i)])) {
+                auto& dc = scan.dcTables[static_cast<std::size_t>(i)];
+                if (!(dc = TableFor(selectors >> 4, true))) {
+                    usable = false;
+                    return;
+                }
+            }
+            if (scan.sequential) {
+                auto& ac = scan.acTables[static_cast<std::size_t>(i)];
+                if (!(ac = TableFor(selectors & 15, false))) {
                     usable = false;
                     return;
                 }
@@ -276,28 +397,63 @@ private:
         scans.push_back(scan);
         complete = std::all_of(components.begin(), components.end(),
                                [](const FrameComponent& c) { return c.dcBits >= 0; });
+        if (complete && scans.size() == 1 && scan.sequential && scan.restartInterval != 0)
+            PlanRestarts(scan.restartInterval);
+    }
+
+    // The bands of MCU rows a single scan can be split into at its restart markers: a band
+    // must start with an interval, so its first row is a multiple of the rows after which
+    // an interval starts a row.
+    void PlanRestarts(std::uint32_t interval)
+    {
+        const std::uint32_t mcusPerRow = McusPerRow();
+        const std::uint32_t rows = McuRows();
+        const std::uint64_t step = interval / std::gcd(std::uint64_t{interval}, std::uint64_t{mcusPerRow});
+        const std::uint64_t steps = rows / step;
+        if (threads < 2 || steps < 2)
+            return;
+        // A few bands a thread, so that a thread whose bands decode fast takes more.
+        const std::uint64_t bands = std::min<std::uint64_t>(steps, std::uint64_t{threads} * 4);
+        restarts.rowsPerStep = static_cast<std::uint32_t>(step);
+        restarts.stepsPerBand = static_cast<std::uint32_t>((steps + bands - 1) / bands);
+        // The interval that starts band b begins at MCU b × rows of the band × MCUs a row,
+        // after that many intervals' markers.
+        restarts.wantedEvery = std::uint64_t{restarts.stepsPerBand} * step * mcusPerRow / interval;
     }
 
     bool sawFrame_ = false;
     std::array<HuffmanDefinition, 4> dc_{};
-    std::array<int, 4> quant_{};
+    std::array<HuffmanDefinition, 4> ac_{};
+    std::array<std::array<std::int16_t, 64>, 4> quant_{};
     std::array<bool, 4> quantDefined_{};
     std::uint32_t restartInterval_ = 0;
 };
 
-// One DC scan decoded a row of MCUs at a time.
-class DcScanDecoder
+// One row of MCUs of one component: the DC coefficients where later scans refine them, and
+// the samples at one eighth (a block's mean, or two by two).
+struct ComponentRow
+{
+    std::uint32_t blockStride = 0;
+    std::vector<std::int16_t> coefficients; // blockStride × v, for progressive scans
+    std::uint32_t sampleStride = 0;
+    std::vector<std::uint8_t> samples; // sampleStride × v × blockSize
+};
+
+// One scan decoded a row of MCUs at a time.
+class ScanDecoder
 {
 public:
-    DcScanDecoder(const ByteReader& stream, const ScanPlan& plan) : plan_(plan), bits_(stream, plan.dataOffset)
+    // From `position` of the stream, where a restart interval starts; `restart` is the number
+    // of the marker expected at its end.
+    ScanDecoder(const ByteReader& stream, const ScanPlan& plan, std::uint64_t position, int restart)
+        : plan_(plan), bits_(stream, position), restartsToGo_(plan.restartInterval), nextRestart_(restart)
     {
-        restartsToGo_ = plan.restartInterval;
     }
 
-    // Decodes the MCUs of iMCU row `row` into the components' block rows. False on damage
-    // the library refuses.
-    bool DecodeRow(std::uint32_t row, std::vector<FrameComponent>& frame, std::uint32_t mcusPerRow,
-                   std::vector<std::vector<std::int16_t>>& blocks, const std::vector<std::uint32_t>& strides)
+    // Decodes the MCUs of iMCU row `row` into the components' rows. False on damage the
+    // library refuses.
+    bool DecodeRow(std::uint32_t row, const std::vector<FrameComponent>& frame, std::uint32_t mcusPerRow,
+                   std::vector<ComponentRow>& rows)
     {
         if (plan_.count > 1) {
             for (std::uint32_t mx = 0; mx < mcusPerRow; ++mx) {
@@ -307,10 +463,9 @@ public:
                     const auto ci = static_cast<std::size_t>(plan_.components[static_cast<std::size_t>(i)]);
                     const FrameComponent& c = frame[ci];
                     for (int y = 0; y < c.v; ++y) {
-                        std::int16_t* at = blocks[ci].data() + static_cast<std::size_t>(y) * strides[ci] +
-                                           std::size_t{mx} * static_cast<unsigned>(c.h);
                         for (int x = 0; x < c.h; ++x) {
-                            if (!DecodeBlock(i, at[x]))
+                            if (!DecodeBlock(i, c, rows[ci], static_cast<std::uint32_t>(y),
+                                             mx * static_cast<unsigned>(c.h) + static_cast<unsigned>(x)))
                                 return false;
                         }
                     }
@@ -324,9 +479,8 @@ public:
             const std::uint64_t by = std::uint64_t{row} * static_cast<unsigned>(c.v) + static_cast<unsigned>(y);
             if (by >= c.heightInBlocks)
                 break;
-            std::int16_t* at = blocks[ci].data() + static_cast<std::size_t>(y) * strides[ci];
             for (std::uint32_t bx = 0; bx < c.widthInBlocks; ++bx) {
-                if (!StartMcu() || !DecodeBlock(0, at[bx]))
+                if (!StartMcu() || !DecodeBlock(0, c, rows[ci], static_cast<std::uint32_t>(y), bx))
                     return false;
             }
         }
@@ -350,55 +504,48 @@ private:
         return true;
     }
 
-    bool DecodeBlock(int slot, std::int16_t& coefficient)
+    bool DecodeBlock(int slot, const FrameComponent& c, ComponentRow& row, std::uint32_t by, std::uint32_t bx)
     {
         if (plan_.ah != 0) {
             if (!bits_.Ensure(1))
                 return false;
+            std::int16_t& coefficient = row.coefficients[std::size_t{by} * row.blockStride + bx];
             if (bits_.Peek(1))
                 coefficient = static_cast<std::int16_t>(coefficient | (1 << plan_.al));
             bits_.Drop(1);
             return true;
         }
-        int s = 0;
-        if (!DecodeSymbol(plan_.tables[static_cast<std::size_t>(slot)], s))
-            return false;
+        int run = 0;
         int difference = 0;
-        if (s != 0) {
-            if (!bits_.Ensure(s))
-                return false;
-            const auto r = static_cast<int>(bits_.Peek(s));
-            bits_.Drop(s);
-            difference = r < (1 << (s - 1)) ? r - (1 << s) + 1 : r;
-        }
-        int& prediction = predictions_[static_cast<std::size_t>(slot)];
-        const std::int64_t sum = std::int64_t{prediction} + difference;
-        if (sum > std::numeric_limits<int>::max() || sum < std::numeric_limits<int>::min())
+        if (!DecodeHuffman(bits_, *plan_.dcTables[static_cast<std::size_t>(slot)], true, run, difference))
             return false;
-        prediction = static_cast<int>(sum);
-        coefficient = static_cast<std::int16_t>(static_cast<std::uint32_t>(prediction) << plan_.al);
-        return true;
-    }
-
-    // A code longer than 16 bits is no code: the library warns, reads 17 bits and takes a
-    // difference of zero.
-    bool DecodeSymbol(const DcTable& table, int& symbol)
-    {
-        bits_.Ensure(17);
-        const int available = bits_.Count();
-        for (int length = 1; length <= 17; ++length) {
-            if (length > available)
+        int& prediction = predictions_[static_cast<std::size_t>(slot)];
+        if (!plan_.sequential) {
+            const std::int64_t sum = std::int64_t{prediction} + difference;
+            if (sum > std::numeric_limits<int>::max() || sum < std::numeric_limits<int>::min())
                 return false;
-            const auto code = static_cast<std::int32_t>(bits_.Peek(length));
-            if (code <= table.maxCode[static_cast<std::size_t>(length)]) {
-                bits_.Drop(length);
-                symbol = length == 17 ? 0
-                                      : table.values[static_cast<std::size_t>(
-                                            (code + table.valueOffset[static_cast<std::size_t>(length)]) & 0xFF)];
-                return true;
-            }
+            prediction = static_cast<int>(sum);
+            row.coefficients[std::size_t{by} * row.blockStride + bx] = static_cast<std::int16_t>(
+                static_cast<std::uint32_t>(prediction) << plan_.al);
+            return true;
         }
-        return false;
+        // A sequential scan's predictions wrap round, as the library lets them.
+        prediction = static_cast<int>(static_cast<std::uint32_t>(prediction) + static_cast<std::uint32_t>(difference));
+        const auto dc = static_cast<std::int16_t>(prediction);
+        const HuffmanTable& ac = *plan_.acTables[static_cast<std::size_t>(slot)];
+        if (c.blockSize == 1) {
+            row.samples[std::size_t{by} * row.sampleStride + bx] = BlockMean(dc, c.quant[0]);
+            return bits_.SkipAc(ac);
+        }
+        std::array<std::int16_t, 64> block{};
+        block[0] = dc;
+        if (!bits_.ReadAc(ac, [&](int k, int value) {
+                block[kNatural.at[static_cast<std::size_t>(k)]] = static_cast<std::int16_t>(value);
+            }))
+            return false;
+        ReducedBlock2x2(block, c.quant, &row.samples[std::size_t{by} * 2 * row.sampleStride + std::size_t{bx} * 2],
+                        row.sampleStride);
+        return true;
     }
 
     const ScanPlan& plan_;
@@ -408,76 +555,224 @@ private:
     int nextRestart_ = 0;
 };
 
-JpegDcOutcome DecodePlanned(const ByteReader& stream, const JpegDcFrame& frame, DcPlanner& plan, PhotoRowSink& sink,
-                            HRESULT& result, std::string& message)
+// The rows of one band of MCU rows, from its decoders to the sink.
+class BandWriter
 {
-    std::vector<FrameComponent>& components = plan.components;
-    const auto maxH = static_cast<unsigned>(plan.maxH);
-    const auto maxV = static_cast<unsigned>(plan.maxV);
-    const std::uint32_t mcusPerRow = static_cast<std::uint32_t>((std::uint64_t{plan.width} + 8 * maxH - 1) /
-                                                                (8 * maxH));
-    const std::uint32_t mcuRows = static_cast<std::uint32_t>((std::uint64_t{plan.height} + 8 * maxV - 1) / (8 * maxV));
-
-    std::vector<std::uint32_t> strides;
-    std::vector<std::vector<std::int16_t>> blocks;
-    std::vector<std::vector<std::uint8_t>> lines;
-    std::vector<std::uint8_t> row;
-    std::vector<std::unique_ptr<DcScanDecoder>> decoders;
-    for (const FrameComponent& c : components) {
-        strides.push_back(std::max(c.widthInBlocks, mcusPerRow * static_cast<unsigned>(c.h)));
-        blocks.emplace_back(std::size_t{strides.back()} * static_cast<unsigned>(c.v));
-        lines.emplace_back(frame.rowWidth + maxH);
+public:
+    BandWriter(const JpegDcFrame& frame, const DcPlanner& plan) : frame_(frame), plan_(plan)
+    {
+        const auto mcusPerRow = plan.McusPerRow();
+        for (const FrameComponent& c : plan.components) {
+            ComponentRow row;
+            row.blockStride = std::max(c.widthInBlocks, mcusPerRow * static_cast<unsigned>(c.h));
+            row.sampleStride = row.blockStride * static_cast<unsigned>(c.blockSize);
+            if (plan.progressive)
+                row.coefficients.resize(std::size_t{row.blockStride} * static_cast<unsigned>(c.v));
+            row.samples.resize(std::size_t{row.sampleStride} * static_cast<unsigned>(c.v * c.blockSize));
+            rows.push_back(std::move(row));
+            lines_.emplace_back(frame.rowWidth + static_cast<unsigned>(plan.maxH));
+        }
+        row_.resize(std::size_t{frame.rowWidth} * 4);
+        if (frame.colour == JpegDcColour::Cmyk || frame.colour == JpegDcColour::Ycck)
+            converted_.resize(row_.size());
     }
-    row.resize(std::size_t{frame.rowWidth} * 4);
-    for (const ScanPlan& scan : plan.scans)
-        decoders.push_back(std::make_unique<DcScanDecoder>(stream, scan));
-    std::vector<std::uint8_t> converted(
-        frame.colour == JpegDcColour::Cmyk || frame.colour == JpegDcColour::Ycck ? row.size() : 0);
 
+    std::vector<ComponentRow> rows;
+
+    // Once every scan has decoded MCU row `mcuRow`: its rows of the reduced image to the sink.
+    void Write(std::uint32_t mcuRow, PhotoRowSink& sink)
+    {
+        const auto maxH = static_cast<unsigned>(plan_.maxH);
+        const auto maxV = static_cast<unsigned>(plan_.maxV);
+        if (plan_.progressive) {
+            // A block known only by its DC coefficient is its mean all over.
+            for (std::size_t ci = 0; ci < rows.size(); ++ci) {
+                const FrameComponent& c = plan_.components[ci];
+                ComponentRow& row = rows[ci];
+                const auto size = static_cast<unsigned>(c.blockSize);
+                for (unsigned by = 0; by < static_cast<unsigned>(c.v); ++by) {
+                    for (std::uint32_t bx = 0; bx < row.blockStride; ++bx) {
+                        const std::uint8_t mean = BlockMean(row.coefficients[std::size_t{by} * row.blockStride + bx],
+                                                            c.quant[0]);
+                        for (unsigned sy = 0; sy < size; ++sy) {
+                            for (unsigned sx = 0; sx < size; ++sx)
+                                row.samples[(std::size_t{by} * size + sy) * row.sampleStride + bx * size + sx] = mean;
+                        }
+                    }
+                }
+            }
+        }
+        for (unsigned sub = 0; sub < maxV; ++sub) {
+            const std::uint64_t y = std::uint64_t{mcuRow} * maxV + sub;
+            if (y >= frame_.rowCount)
+                break;
+            for (std::size_t ci = 0; ci < rows.size(); ++ci) {
+                const FrameComponent& c = plan_.components[ci];
+                const auto samplesDown = static_cast<unsigned>(c.v * c.blockSize);
+                const unsigned step = maxH / static_cast<unsigned>(c.h * c.blockSize);
+                const std::uint8_t* samples = rows[ci].samples.data() +
+                                              std::size_t{sub * samplesDown / maxV} * rows[ci].sampleStride;
+                std::uint8_t* line = lines_[ci].data();
+                if (step == 1) {
+                    std::copy_n(samples, frame_.rowWidth, line);
+                    continue;
+                }
+                for (std::uint32_t x = 0, sx = 0; x < frame_.rowWidth; ++sx) {
+                    for (unsigned k = 0; k < step; ++k)
+                        line[x++] = samples[sx];
+                }
+            }
+            ComposeRow(frame_.colour, lines_, frame_.rowWidth, row_.data());
+            if (converted_.empty()) {
+                sink.TakeRows(static_cast<std::uint32_t>(y), 1, row_.data(), 0);
+            } else {
+                ConvertInvertedCmykRow(row_.data(), converted_.data(), frame_.rowWidth);
+                sink.TakeRows(static_cast<std::uint32_t>(y), 1, converted_.data(), 0);
+            }
+        }
+    }
+
+private:
+    const JpegDcFrame& frame_;
+    const DcPlanner& plan_;
+    std::vector<std::vector<std::uint8_t>> lines_;
+    std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> converted_;
+};
+
+// How a band of MCU rows ended.
+enum class BandEnd { Done, Damaged, Stopped, OutOfMemory };
+
+BandEnd DecodeBand(std::vector<std::unique_ptr<ScanDecoder>>& decoders, const DcPlanner& plan, const JpegDcFrame& frame,
+                   std::uint32_t first, std::uint32_t end, PhotoRowSink& sink)
+{
+    BandWriter writer(frame, plan);
+    const std::uint32_t mcusPerRow = plan.McusPerRow();
+    for (std::uint32_t mcuRow = first; mcuRow < end; ++mcuRow) {
+        if (sink.StopRequested())
+            return BandEnd::Stopped;
+        for (auto& decoder : decoders) {
+            if (!decoder->DecodeRow(mcuRow, plan.components, mcusPerRow, writer.rows))
+                return BandEnd::Damaged;
+        }
+        writer.Write(mcuRow, sink);
+    }
+    return BandEnd::Done;
+}
+
+// The rows of MCUs the reduced image needs: the last MCU row may lie below it only where
+// the image's height is no multiple of the MCU's.
+std::uint32_t RowsNeeded(const DcPlanner& plan, const JpegDcFrame& frame)
+{
+    const auto maxV = static_cast<std::uint32_t>(plan.maxV);
+    return std::min(plan.McuRows(), (frame.rowCount + maxV - 1) / maxV);
+}
+
+// The bands of a single scan with restart markers, each on a thread of its own where it can
+// have one. Only when the markers came in order and as many as the scan's intervals need;
+// otherwise the one-thread decode meets the damage where the library does.
+bool CanSplitAtRestarts(const DcPlanner& plan)
+{
+    const RestartMap& map = plan.restarts;
+    if (map.rowsPerStep == 0 || !map.inOrder)
+        return false;
+    const std::uint64_t mcus = std::uint64_t{plan.McusPerRow()} * plan.McuRows();
+    const std::uint64_t interval = plan.scans[0].restartInterval;
+    const std::uint64_t intervals = (mcus + interval - 1) / interval;
+    return map.markers == intervals - 1;
+}
+
+BandEnd DecodeAtRestarts(const ByteReader& stream, const DcPlanner& plan, const JpegDcFrame& frame, PhotoRowSink& sink)
+{
+    const RestartMap& map = plan.restarts;
+    const ScanPlan& scan = plan.scans[0];
+    const std::uint32_t rows = RowsNeeded(plan, frame);
+    const std::uint32_t bandRows = map.rowsPerStep * map.stepsPerBand;
+    const std::uint32_t bands = (rows + bandRows - 1) / bandRows;
+    std::atomic<std::uint32_t> nextBand{0};
+    std::atomic<int> failure{static_cast<int>(BandEnd::Done)};
+    const auto work = [&] {
+        try {
+            for (;;) {
+                const std::uint32_t band = nextBand.fetch_add(1);
+                if (band >= bands || failure.load() != static_cast<int>(BandEnd::Done))
+                    return;
+                // Band b starts after the restart marker that ends interval b × noted − 1.
+                if (band > 0 && band - 1 >= map.starts.size()) {
+                    failure.store(static_cast<int>(BandEnd::Damaged));
+                    return;
+                }
+                const std::uint64_t position = band == 0 ? scan.dataOffset : map.starts[band - 1];
+                const int restart = static_cast<int>((std::uint64_t{band} * map.wantedEvery) & 7);
+                std::vector<std::unique_ptr<ScanDecoder>> decoders;
+                decoders.push_back(std::make_unique<ScanDecoder>(stream, scan, position, restart));
+                const std::uint32_t first = band * bandRows;
+                const BandEnd end = DecodeBand(decoders, plan, frame, first, std::min(rows, first + bandRows), sink);
+                if (end != BandEnd::Done) {
+                    failure.store(static_cast<int>(end));
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            failure.store(static_cast<int>(BandEnd::OutOfMemory));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < std::min<unsigned>(plan.threads, bands); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            break; // no more threads: the ones running do the work
+        }
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    return static_cast<BandEnd>(failure.load());
+}
+
+JpegDcOutcome DecodePlanned(const ByteReader& stream, const JpegDcFrame& frame, const DcPlanner& plan,
+                            PhotoRowSink& sink, HRESULT& result, std::string& message)
+{
     if (const HRESULT hr = sink.Begin(frame.photoWidth, frame.photoHeight, frame.rowWidth, frame.rowCount);
         FAILED(hr)) {
         result = hr;
         message = "The thumbnail cannot be made.";
         return JpegDcOutcome::Failed;
     }
-    std::uint32_t y = 0;
-    for (std::uint32_t mcuRow = 0; mcuRow < mcuRows && y < frame.rowCount; ++mcuRow) {
-        if (sink.StopRequested()) {
-            result = E_ABORT;
-            message = "The load was stopped.";
-            return JpegDcOutcome::Failed;
-        }
-        for (auto& decoder : decoders) {
-            if (!decoder->DecodeRow(mcuRow, components, mcusPerRow, blocks, strides)) {
-                result = E_FAIL;
-                message = "The JPEG stream is damaged.";
-                return JpegDcOutcome::Failed;
-            }
-        }
-        for (unsigned sub = 0; sub < maxV && y < frame.rowCount; ++sub, ++y) {
-            for (std::size_t ci = 0; ci < components.size(); ++ci) {
-                const FrameComponent& c = components[ci];
-                const unsigned step = maxH / static_cast<unsigned>(c.h);
-                const std::int16_t* source16 = blocks[ci].data() +
-                                               std::size_t{sub * static_cast<unsigned>(c.v) / maxV} * strides[ci];
-                std::uint8_t* line = lines[ci].data();
-                for (std::uint32_t x = 0, bx = 0; x < frame.rowWidth; ++bx) {
-                    const std::uint8_t mean = BlockMean(source16[bx], c.quant);
-                    for (unsigned k = 0; k < step; ++k)
-                        line[x++] = mean;
-                }
-            }
-            ComposeRow(frame.colour, lines, frame.rowWidth, row.data());
-            if (converted.empty()) {
-                sink.TakeRows(y, 1, row.data(), 0);
-            } else {
-                ConvertInvertedCmykRow(row.data(), converted.data(), frame.rowWidth);
-                sink.TakeRows(y, 1, converted.data(), 0);
-            }
-        }
+    BandEnd end = BandEnd::Done;
+    if (CanSplitAtRestarts(plan)) {
+        end = DecodeAtRestarts(stream, plan, frame, sink);
+    } else {
+        std::vector<std::unique_ptr<ScanDecoder>> decoders;
+        for (const ScanPlan& scan : plan.scans)
+            decoders.push_back(std::make_unique<ScanDecoder>(stream, scan, scan.dataOffset, 0));
+        end = DecodeBand(decoders, plan, frame, 0, RowsNeeded(plan, frame), sink);
+    }
+    switch (end) {
+    case BandEnd::Done: break;
+    case BandEnd::Damaged:
+        result = E_FAIL;
+        message = "The JPEG stream is damaged.";
+        return JpegDcOutcome::Failed;
+    case BandEnd::Stopped:
+        result = E_ABORT;
+        message = "The load was stopped.";
+        return JpegDcOutcome::Failed;
+    case BandEnd::OutOfMemory: throw std::bad_alloc();
     }
     result = S_OK;
     return JpegDcOutcome::Decoded;
+}
+
+// One thread per core, but only for photos large enough that each thread has a few
+// milliseconds of work: a thread costs far more than a small photo's decode takes.
+unsigned ThreadsFor(const JpegDcFrame& frame)
+{
+    constexpr std::uint64_t kBlocksPerThread = 32768;
+    const std::uint64_t blocks = std::uint64_t{frame.rowWidth} * frame.rowCount;
+    return static_cast<unsigned>(
+        std::clamp<std::uint64_t>(blocks / kBlocksPerThread, 1, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 } // namespace
@@ -489,6 +784,7 @@ JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& fra
         const std::unique_ptr<ByteSource> bytes = JpegBytesOf(source);
         const ByteReader stream(*bytes);
         DcPlanner plan;
+        plan.threads = frame.threads != 0 ? frame.threads : ThreadsFor(frame);
         switch (WalkJpegStream(stream, plan)) {
         case JpegStreamShape::Whole: break;
         case JpegStreamShape::EndsInScan: return JpegDcOutcome::DecodeFully;
@@ -505,6 +801,10 @@ JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& fra
             plan.width != frame.photoWidth || plan.height != frame.photoHeight ||
             frame.rowWidth != (plan.width + 7) / 8 || frame.rowCount != (plan.height + 7) / 8)
             return JpegDcOutcome::UseLibrary;
+        for (std::size_t ci = 0; ci < plan.components.size(); ++ci) {
+            if (frame.blockSizes[ci] != 0 && frame.blockSizes[ci] != plan.components[ci].blockSize)
+                return JpegDcOutcome::UseLibrary;
+        }
         return DecodePlanned(stream, frame, plan, sink, result, message);
     } catch (const std::bad_alloc&) {
         result = E_OUTOFMEMORY;

@@ -178,12 +178,14 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
     cinfo.scale_num = 1;
     cinfo.scale_denom = ChooseJpegScaleDenominator(cinfo.image_width, cinfo.image_height, usefulWidth, usefulHeight);
 
-    // At one eighth a progressive photo is read only up to the scans that give every
-    // block's mean, by our own reader of those scans where it knows the layout (no
-    // coefficient buffer for the whole image), otherwise by the library; the rest of the
-    // stream is checked for its shape, not decoded.
+    // At one eighth our own Huffman pass reads the photo where it knows the layout: a
+    // progressive one only up to the scans that give every block's mean (no coefficient
+    // buffer for the whole image), a sequential one without dequantising or transforming
+    // (and on several threads where it has restart markers); the rest of the stream is
+    // checked for its shape, not decoded. Elsewhere the library decodes, a progressive photo
+    // only up to those same scans.
     bool dcOnly = cinfo.progressive_mode && cinfo.scale_denom == 8;
-    if (dcOnly) {
+    if (cinfo.scale_denom == 8) {
         jpeg_calc_output_dimensions(&cinfo);
         JpegDcFrame frame;
         frame.colour = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JpegDcColour::Gray
@@ -195,6 +197,13 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
         frame.photoHeight = cinfo.image_height;
         frame.rowWidth = cinfo.output_width;
         frame.rowCount = cinfo.output_height;
+        for (int ci = 0; ci < cinfo.num_components && ci < 4; ++ci) {
+#if JPEG_LIB_VERSION >= 70
+            frame.blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_h_scaled_size;
+#else
+            frame.blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_scaled_size;
+#endif
+        }
         switch (DecodeDcScansOutsideTheLibrary(source, frame, sink, manager)) {
         case JpegDcOutcome::Decoded:
         case JpegDcOutcome::Failed: jpeg_destroy_decompress(&cinfo); return manager.result;

@@ -2,8 +2,38 @@
 
 #include <limits>
 
-bool DeriveDcTable(const HuffmanDefinition& definition, DcTable& table)
+namespace {
+
+// The look-up entries of one code: every pattern of the look's width that starts with it.
+void EnterCode(HuffmanTable& table, bool dc, int length, std::int32_t code, std::uint8_t symbol)
 {
+    HuffmanTable::Entry entry;
+    entry.length = static_cast<std::uint8_t>(length);
+    int size = dc ? symbol : symbol & 15;
+    if (!dc) {
+        entry.run = static_cast<std::uint8_t>(symbol >> 4);
+        if (size == 0 && symbol >> 4 != 15)
+            entry.run = HuffmanTable::kEndOfBlock;
+    }
+    const int spare = kHuffmanLookahead - length;
+    const auto first = static_cast<std::size_t>(code) << spare;
+    for (int tail = 0; tail < (1 << spare); ++tail) {
+        HuffmanTable::Entry at = entry;
+        if (size != 0 && size <= spare) {
+            at.value = static_cast<std::int16_t>(ExtendValue(static_cast<std::uint32_t>(tail >> (spare - size)), size));
+            at.length = static_cast<std::uint8_t>(length + size);
+        } else {
+            at.extra = static_cast<std::uint8_t>(size);
+        }
+        table.fast[first + static_cast<std::size_t>(tail)] = at;
+    }
+}
+
+} // namespace
+
+bool DeriveHuffmanTable(const HuffmanDefinition& definition, bool dc, HuffmanTable& table)
+{
+    table = HuffmanTable{};
     int p = 0;
     std::int32_t code = 0;
     for (int length = 1; length <= 16; ++length) {
@@ -20,15 +50,34 @@ bool DeriveDcTable(const HuffmanDefinition& definition, DcTable& table)
     }
     table.maxCode[17] = std::numeric_limits<std::int32_t>::max();
     for (int i = 0; i < p; ++i) {
-        if (definition.values[static_cast<std::size_t>(i)] > 15)
+        if (dc && definition.values[static_cast<std::size_t>(i)] > 15)
             return false;
     }
     table.values = definition.values;
+    // Every code is now known to fit its length, so its patterns lie inside the look-up table.
+    p = 0;
+    code = 0;
+    for (int length = 1; length <= kHuffmanLookahead; ++length) {
+        const int count = definition.counts[static_cast<std::size_t>(length)];
+        for (int i = 0; i < count; ++i, ++code, ++p)
+            EnterCode(table, dc, length, code, definition.values[static_cast<std::size_t>(p)]);
+        code <<= 1;
+    }
     return true;
 }
 
 void ScanBits::Fill()
 {
+    // Whole bytes straight from the stream's window while none of them is 0xFF.
+    const std::span<const std::uint8_t> window = marker_ == 0 ? bytes_.Window() : std::span<const std::uint8_t>();
+    std::size_t used = 0;
+    while (count_ <= 56 && used < window.size() && window[used] != 0xFF) {
+        buffer_ |= std::uint64_t{window[used]} << (56 - count_);
+        count_ += 8;
+        ++used;
+    }
+    bytes_.Take(used);
+    // A stuffed byte, a marker, or the window's end, a byte at a time.
     while (count_ <= 56 && marker_ == 0) {
         int c = bytes_.Next();
         if (c == 0xFF) {
@@ -92,5 +141,37 @@ bool ScanBits::Restart(int& expected)
         marker = NextMarker();
     }
     expected = (expected + 1) & 7;
+    return true;
+}
+
+bool ScanBits::SkipAc(const HuffmanTable& ac)
+{
+    std::uint64_t buffer = buffer_;
+    int count = count_;
+    for (int k = 1; k < 64; ++k) {
+        if (count < kLongestLook) {
+            buffer_ = buffer;
+            count_ = count;
+            Fill();
+            buffer = buffer_;
+            count = count_;
+        }
+        const HuffmanTable::Entry entry = ac.fast[buffer >> (64 - kHuffmanLookahead)];
+        int run = entry.run;
+        if (entry.length == 0 || count < kLongestLook) {
+            int value = 0;
+            if (!CarefulAc(ac, buffer, count, run, value))
+                return false;
+        } else {
+            const int used = entry.length + entry.extra;
+            buffer <<= used;
+            count -= used;
+        }
+        if (run == HuffmanTable::kEndOfBlock)
+            break;
+        k += run;
+    }
+    buffer_ = buffer;
+    count_ = count;
     return true;
 }

@@ -17,18 +17,44 @@ struct HuffmanDefinition
     std::array<std::uint8_t, 256> values{};
 };
 
-// A DC Huffman table as the library derives it: the largest code of each length and the
-// offset from a code to its symbol's place.
-struct DcTable
+// How many bits a table looks at at once.
+inline constexpr int kHuffmanLookahead = 10;
+
+// A Huffman table as the library derives it (the largest code of each length and the offset
+// from a code to its symbol's place), with a table of the next kHuffmanLookahead bits that
+// gives a code, and where they fit its extra bits too, in one look.
+struct HuffmanTable
 {
+    // A symbol's meaning in the table's kind: AC symbols are a run of zeros and a size, DC
+    // symbols a size alone.
+    static constexpr std::uint8_t kEndOfBlock = 0xFF; // in `run`
+
+    struct Entry
+    {
+        std::int16_t value = 0; // the coefficient (or DC difference) when `extra` is 0
+        std::uint8_t length =
+            0; // the bits to drop: the code's, and its value's when they fit; 0 when the code is longer than the look
+        std::uint8_t run = 0;   // zeros before the coefficient, or kEndOfBlock
+        std::uint8_t extra = 0; // the value's bits still to read, when they did not fit
+    };
+
     std::array<std::int32_t, 18> maxCode{};
     std::array<std::int32_t, 18> valueOffset{};
     std::array<std::uint8_t, 256> values{};
+    std::array<Entry, 1u << kHuffmanLookahead> fast{};
 };
 
-// False where the library refuses the table: more codes of a length than fit, or a DC
-// difference longer than 15 bits.
-bool DeriveDcTable(const HuffmanDefinition& definition, DcTable& table);
+// False where the library refuses the table: more codes of a length than fit, or, for a DC
+// table, a difference longer than 15 bits.
+bool DeriveHuffmanTable(const HuffmanDefinition& definition, bool dc, HuffmanTable& table);
+
+// A value of `size` bits read as JPEG stores coefficients: the lower half of the range stands
+// for negative numbers.
+inline int ExtendValue(std::uint32_t bits, int size)
+{
+    const auto r = static_cast<int>(bits);
+    return r < (1 << (size - 1)) ? r - (1 << size) + 1 : r;
+}
 
 // The compressed data of one scan from `position` of `stream`: bytes stuffed after 0xFF
 // dropped, reading stopped at the first marker. Needing a bit beyond that marker is the
@@ -60,7 +86,22 @@ public:
     // damage, and the answer is false. On success `expected` moves on to the next number.
     bool Restart(int& expected);
 
+    // The AC coefficients of a block of a sequential scan, read and dropped: one look-up a
+    // coefficient where the code and its value fit the look. False where the data ends first.
+    bool SkipAc(const HuffmanTable& ac);
+    // The same, handing each coefficient on as put(k, value), k its place in zigzag order
+    // (past 63 where damage runs beyond the block).
+    template <typename Put>
+    bool ReadAc(const HuffmanTable& ac, Put&& put);
+
 private:
+    // The most bits one look-up can take: a code of the look's width and a value of 15 bits.
+    static constexpr int kLongestLook = kHuffmanLookahead + 15;
+
+    // The next coefficient's run and value the careful way, near the end of the data or for
+    // a code longer than the look; the state is in the members while it runs.
+    bool CarefulAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value);
+
     void Fill();
     // The next marker at or after the reading position, anything before it stepped over; the
     // end of the stream reads as an end-of-image marker, as the library's sources say.
@@ -71,3 +112,107 @@ private:
     int count_ = 0;
     int marker_ = 0; // a marker met and not yet consumed
 };
+
+// The next symbol's run and value through `table`: for a DC table the run is 0 and the value
+// the difference; for an AC table a run of kEndOfBlock ends the block. A code longer than 16
+// bits is no code: the library warns, reads 17 bits and takes symbol 0. False when the data
+// ends before the symbol or its value does.
+inline bool DecodeHuffman(ScanBits& bits, const HuffmanTable& table, bool dc, int& run, int& value)
+{
+    bits.Ensure(kHuffmanLookahead);
+    const HuffmanTable::Entry& entry = table.fast[bits.Peek(kHuffmanLookahead)];
+    if (entry.length != 0 && entry.length + entry.extra <= bits.Count()) {
+        bits.Drop(entry.length);
+        run = entry.run;
+        if (entry.extra == 0) {
+            value = entry.value;
+            return true;
+        }
+        value = ExtendValue(bits.Peek(entry.extra), entry.extra);
+        bits.Drop(entry.extra);
+        return true;
+    }
+    bits.Ensure(17);
+    const int available = bits.Count();
+    int symbol = -1;
+    for (int length = 1; length <= 17; ++length) {
+        if (length > available)
+            return false;
+        const auto code = static_cast<std::int32_t>(bits.Peek(length));
+        if (code <= table.maxCode[static_cast<std::size_t>(length)]) {
+            bits.Drop(length);
+            symbol = length == 17 ? 0
+                                  : table.values[static_cast<std::size_t>(
+                                        (code + table.valueOffset[static_cast<std::size_t>(length)]) & 0xFF)];
+            break;
+        }
+    }
+    int size = 0;
+    if (dc) {
+        run = 0;
+        size = symbol;
+    } else {
+        run = symbol >> 4;
+        size = symbol & 15;
+        if (size == 0 && run != 15)
+            run = HuffmanTable::kEndOfBlock;
+    }
+    value = 0;
+    if (size != 0) {
+        if (!bits.Ensure(size))
+            return false;
+        value = ExtendValue(bits.Peek(size), size);
+        bits.Drop(size);
+    }
+    return true;
+}
+
+inline bool ScanBits::CarefulAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value)
+{
+    buffer_ = buffer;
+    count_ = count;
+    const bool ok = DecodeHuffman(*this, ac, false, run, value);
+    buffer = buffer_;
+    count = count_;
+    return ok;
+}
+
+// The bit buffer is kept in locals here: the look-up table's bytes could otherwise alias it,
+// and every coefficient would store and reload it.
+template <typename Put>
+bool ScanBits::ReadAc(const HuffmanTable& ac, Put&& put)
+{
+    std::uint64_t buffer = buffer_;
+    int count = count_;
+    for (int k = 1; k < 64; ++k) {
+        if (count < kLongestLook) {
+            buffer_ = buffer;
+            count_ = count;
+            Fill();
+            buffer = buffer_;
+            count = count_;
+        }
+        const HuffmanTable::Entry entry = ac.fast[buffer >> (64 - kHuffmanLookahead)];
+        int run = entry.run;
+        int value = entry.value;
+        if (entry.length == 0 || count < kLongestLook) {
+            if (!CarefulAc(ac, buffer, count, run, value))
+                return false;
+        } else {
+            buffer <<= entry.length;
+            count -= entry.length;
+            if (entry.extra != 0) {
+                value = ExtendValue(static_cast<std::uint32_t>(buffer >> (64 - entry.extra)), entry.extra);
+                buffer <<= entry.extra;
+                count -= entry.extra;
+            }
+        }
+        if (run == HuffmanTable::kEndOfBlock)
+            break;
+        k += run;
+        put(k, value);
+    }
+    buffer_ = buffer;
+    count_ = count;
+    return true;
+}

@@ -32,6 +32,8 @@ public:
     // the length; `end` is where it ends in the stream (for a scan header, where the scan's
     // compressed data starts). The end-of-image marker comes with no content.
     virtual void Segment(int marker, ByteReader* content, std::uint64_t end) = 0;
+    // A restart marker in a scan's compressed data; `after` is where the data goes on.
+    virtual void RestartMarker(int /*marker*/, std::uint64_t /*after*/) {}
 };
 
 // Walks the markers of the whole stream and steps over the compressed data of every scan

@@ -106,11 +106,12 @@ public:
     {
         std::uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-        const bool pixelByPixel = image_.photometric == PHOTOMETRIC_MINISWHITE || image_.photometric == PHOTOMETRIC_MINISBLACK
-            || image_.photometric == PHOTOMETRIC_RGB || image_.photometric == PHOTOMETRIC_PALETTE
-            || image_.photometric == PHOTOMETRIC_SEPARATED;
-        return image_.isContig && pixelByPixel && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG
-            && image_.put.contig != nullptr;
+        const bool pixelByPixel = image_.photometric == PHOTOMETRIC_MINISWHITE ||
+                                  image_.photometric == PHOTOMETRIC_MINISBLACK ||
+                                  image_.photometric == PHOTOMETRIC_RGB || image_.photometric == PHOTOMETRIC_PALETTE ||
+                                  image_.photometric == PHOTOMETRIC_SEPARATED;
+        return image_.isContig && pixelByPixel && compression != COMPRESSION_JPEG && compression != COMPRESSION_OJPEG &&
+               image_.put.contig != nullptr;
     }
 
     // One row of samples as the library decoded it into one row of `raster`, converted as

@@ -7,6 +7,7 @@
 // these bounds before it is made, so a damaged length or offset can never read outside the
 // range nor wrap around.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -158,6 +159,16 @@ public:
 
     // Where the next byte comes from.
     std::uint64_t Position() const { return next_ - (filled_ - at_); }
+
+    // The bytes read ahead and not yet taken, for a reader that walks them itself and then
+    // takes what it used; empty at the end of the range.
+    std::span<const std::uint8_t> Window()
+    {
+        if (at_ == filled_)
+            Refill();
+        return std::span(buffer_.data() + at_, filled_ - at_);
+    }
+    void Take(std::size_t count) { at_ += std::min(count, filled_ - at_); }
 
 private:
     bool Refill();

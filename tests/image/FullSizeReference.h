@@ -112,12 +112,19 @@ struct JpegError
     std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
+// How the library is asked to read a stream.
+enum class LibraryRead {
+    FullSize,   // every row at full size
+    BlockMeans, // progressive streams only: at one eighth from the scans that give every block its DC coefficient
+    OneEighth, // at one eighth as the decoder reads it: block means for a progressive stream, every scan for a sequential one
+};
+
 // The library's defaults throughout (its own output colour space), every row converted into
-// one buffer: at full size, or with `blockMeans` at one eighth from only the scans that give
-// every block its DC coefficient (progressive streams only), the library holding the whole progressive stream's
-// coefficients as it does.
+// one buffer, read as `read` says; the library holding the whole progressive stream's
+// coefficients as it does. At one eighth with the decoder's one rule on top of the
+// library's, that compressed data ending before the image does is damage, not gray.
 inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels,
-                                        bool blockMeans)
+                                        LibraryRead read)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -125,9 +132,7 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = LeaveOnError;
     error.pub.output_message = [](j_common_ptr) {};
-    // Read as the decoder reads block means: with its one rule on top of the library's,
-    // that compressed data ending before the image does is damage, not gray.
-    if (blockMeans) {
+    if (read != LibraryRead::FullSize) {
         error.pub.emit_message = [](j_common_ptr common, int level) {
             if (level < 0 && common->err->msg_code == JWRN_HIT_MARKER)
                 LeaveOnError(common);
@@ -140,12 +145,14 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (blockMeans && !cinfo.progressive_mode) {
+    if (read == LibraryRead::BlockMeans && !cinfo.progressive_mode) {
         jpeg_destroy_decompress(&cinfo);
         return E_FAIL;
     }
-    if (blockMeans) {
+    if (read != LibraryRead::FullSize)
         cinfo.scale_denom = 8;
+    const bool blockMeans = read != LibraryRead::FullSize && cinfo.progressive_mode;
+    if (blockMeans) {
         cinfo.buffered_image = TRUE;
         cinfo.do_block_smoothing = FALSE;
     }
@@ -203,9 +210,15 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
     return S_OK;
 }
 
+inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels,
+                                        bool blockMeans)
+{
+    return DecodeJpegWithTheLibrary(data, size, pixels, blockMeans ? LibraryRead::BlockMeans : LibraryRead::FullSize);
+}
+
 inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels)
 {
-    return DecodeJpegWithTheLibrary(data, size, pixels, false);
+    return DecodeJpegWithTheLibrary(data, size, pixels, LibraryRead::FullSize);
 }
 
 // The library's whole-image RGBA read, rows as stored, red and blue exchanged.

@@ -8,6 +8,8 @@
 #include "image/JpegDcScan.h"
 #include "image/JpegDecoder.h"
 
+#include <csetjmp>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,7 +73,19 @@ jpeg_scan_info Scan(std::initializer_list<int> components, int ss, int se, int a
     return scan;
 }
 
-enum class Script { Library, DcPerComponent, DcRefinedFirst, AcBeforeLastDc };
+enum class Script {
+    Library,        // the library's progressive script
+    DcPerComponent, // progressive, the DC of each component in a scan of its own
+    DcRefinedFirst,
+    AcBeforeLastDc,
+    Sequential,       // baseline, one interleaved scan
+    ScanPerComponent, // baseline, a scan per component
+};
+
+bool IsProgressive(Script script)
+{
+    return script != Script::Sequential && script != Script::ScanPerComponent;
+}
 
 std::vector<jpeg_scan_info> ScriptFor(Script script, int components)
 {
@@ -81,7 +95,12 @@ std::vector<jpeg_scan_info> ScriptFor(Script script, int components)
             scans.push_back(Scan({c}, 1, 63, 0, 0));
     };
     switch (script) {
-    case Script::Library: break;
+    case Script::Library:
+    case Script::Sequential: break;
+    case Script::ScanPerComponent:
+        for (int c = 0; c < components; ++c)
+            scans.push_back(Scan({c}, 0, 63, 0, 0));
+        break;
     case Script::DcPerComponent:
         for (int c = components - 1; c >= 0; --c)
             scans.push_back(Scan({c}, 0, 0, 0, 0));
@@ -135,7 +154,7 @@ Bytes WriteCase(const DcCase& c, int width, int height)
     layout.components = c.components;
     layout.space = c.space;
     layout.stored = c.stored;
-    layout.progressive = true;
+    layout.progressive = IsProgressive(c.script);
     layout.quality = 95;
     layout.sampling = c.sampling;
     layout.scans = ScriptFor(c.script, c.components);
@@ -250,28 +269,58 @@ const DcCase kCases[] = {
      JpegDcOutcome::Decoded},
 };
 
+// The table's layouts, each progressive one written by the library's own script also as a
+// sequential (baseline) stream, and one baseline stream with a scan per component.
+std::vector<DcCase> EveryLayout()
+{
+    std::vector<DcCase> cases(std::begin(kCases), std::end(kCases));
+    std::vector<std::string>& names = *new std::vector<std::string>(); // lives as long as the test program
+    names.reserve(std::size(kCases));
+    for (const DcCase& c : kCases) {
+        if (c.script != Script::Library)
+            continue;
+        DcCase sequential = c;
+        names.push_back(std::string(c.name) + ", sequential");
+        sequential.name = names.back().c_str();
+        sequential.script = Script::Sequential;
+        cases.push_back(sequential);
+    }
+    cases.push_back({"YCbCr 4:2:0, sequential, a scan per component, restarts", 3, JCS_RGB, JCS_UNKNOWN,
+                     JpegDcColour::YCbCr, k420, Script::ScanPerComponent, 4, JpegDcOutcome::Decoded});
+    return cases;
+}
+
 TEST(JpegDcScans, giveTheLibrarysPixelsForEveryLayout)
 {
+    const std::vector<DcCase> cases = EveryLayout();
     for (const auto& [width, height] : {std::pair{203, 157}, std::pair{64, 48}, std::pair{9, 300}}) {
-        for (const DcCase& c : kCases) {
+        for (const DcCase& c : cases) {
             const std::string what = std::string(c.name) + " " + std::to_string(width) + "×" + std::to_string(height);
             const Bytes bytes = WriteCase(c, width, height);
             DecodedPixels expected;
-            ASSERT_EQ(reference::DecodeJpegWithTheLibrary(bytes.data(), bytes.size(), expected, true), S_OK) << what;
+            ASSERT_EQ(reference::DecodeJpegWithTheLibrary(bytes.data(), bytes.size(), expected,
+                                                          reference::LibraryRead::OneEighth),
+                      S_OK)
+                << what;
 
-            JpegDcFrame frame;
-            frame.colour = c.colour;
-            frame.photoWidth = static_cast<std::uint32_t>(width);
-            frame.photoHeight = static_cast<std::uint32_t>(height);
-            frame.rowWidth = (frame.photoWidth + 7) / 8;
-            frame.rowCount = (frame.photoHeight + 7) / 8;
-            OneEighthSink direct;
-            HRESULT hr = E_FAIL;
-            std::string message;
-            EXPECT_EQ(DecodeJpegDcScans(SourceOf(bytes), frame, direct, hr, message), c.expected) << what;
-            if (c.expected == JpegDcOutcome::Decoded) {
-                EXPECT_EQ(hr, S_OK) << what;
-                EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << what;
+            // On one thread, and on several where the scan has restart markers to split at.
+            for (const unsigned threads : {1u, 4u}) {
+                JpegDcFrame frame;
+                frame.colour = c.colour;
+                frame.photoWidth = static_cast<std::uint32_t>(width);
+                frame.photoHeight = static_cast<std::uint32_t>(height);
+                frame.rowWidth = (frame.photoWidth + 7) / 8;
+                frame.rowCount = (frame.photoHeight + 7) / 8;
+                frame.threads = threads;
+                OneEighthSink direct;
+                HRESULT hr = E_FAIL;
+                std::string message;
+                EXPECT_EQ(DecodeJpegDcScans(SourceOf(bytes), frame, direct, hr, message), c.expected)
+                    << what << " on " << threads;
+                if (c.expected == JpegDcOutcome::Decoded) {
+                    EXPECT_EQ(hr, S_OK) << what;
+                    EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << what << " on " << threads;
+                }
             }
 
             // Through the decoder, whichever reader it takes.
@@ -296,17 +345,64 @@ std::pair<std::size_t, std::size_t> FirstScanData(const Bytes& bytes)
     return {start, end};
 }
 
+// The frame the decoder hands our reader, as the library reads it from the header; false
+// where the library refuses the header or the layout is none the decoder takes.
+bool FrameOf(const Bytes& bytes, JpegDcFrame& frame)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    reference::JpegError error;
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = reference::LeaveOnError;
+    error.pub.output_message = [](j_common_ptr) {};
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&cinfo);
+    bool known = true;
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: frame.colour = JpegDcColour::Gray; break;
+    case JCS_YCbCr: frame.colour = JpegDcColour::YCbCr; break;
+    case JCS_RGB: frame.colour = JpegDcColour::Rgb; break;
+    case JCS_CMYK: frame.colour = JpegDcColour::Cmyk; break;
+    case JCS_YCCK: frame.colour = JpegDcColour::Ycck; break;
+    default: known = false; break;
+    }
+    frame.photoWidth = cinfo.image_width;
+    frame.photoHeight = cinfo.image_height;
+    frame.rowWidth = cinfo.output_width;
+    frame.rowCount = cinfo.output_height;
+    for (int c = 0; c < cinfo.num_components && c < 4; ++c)
+        frame.blockSizes[static_cast<std::size_t>(c)] = cinfo.comp_info[c].DCT_scaled_size;
+    jpeg_destroy_decompress(&cinfo);
+    return known;
+}
+
 TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
 {
     // Every byte of the first scan's data changed in turn (never into or out of a marker),
     // and its restart markers replaced by others: the verdict and the pixels are the
     // library's, whether it gives up the interval, steps over the marker or reads on.
-    for (const DcCase& c : {kCases[8], kCases[14]}) {
+    // The sequential streams hold every AC coefficient in that scan, many times the data:
+    // bytes spread evenly across the whole scan are changed there, a few hundred of them.
+    DcCase sequential420 = kCases[8];
+    sequential420.name = "YCbCr 4:2:0, restarts, sequential";
+    sequential420.script = Script::Sequential;
+    DcCase sequentialGray = kCases[14];
+    sequentialGray.name = "gray, restarts, sequential";
+    sequentialGray.script = Script::Sequential;
+    for (const DcCase& c : {kCases[8], kCases[14], sequential420, sequentialGray}) {
         const Bytes good = WriteCase(c, 203, 157);
         const auto [start, end] = FirstScanData(good);
         ASSERT_LT(start, end) << c.name;
+        const std::size_t stride = IsProgressive(c.script) ? 1 : std::max<std::size_t>(1, (end - start) / 300);
         std::vector<Bytes> damaged;
-        for (std::size_t i = start; i < end; ++i) {
+        for (std::size_t i = start; i < end; i += stride) {
             if (good[i] == 0xFF || good[i - 1] == 0xFF)
                 continue;
             for (std::uint8_t change : {0x01, 0x30, 0xA5}) {
@@ -316,6 +412,7 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
                     damaged.push_back(std::move(copy));
             }
         }
+        const std::size_t firstMarkerCopy = damaged.size();
         int restarts = 0;
         for (std::size_t i = start; i + 1 < end; ++i) {
             if (good[i] != 0xFF || good[i + 1] < 0xD0 || good[i + 1] > 0xD7)
@@ -335,13 +432,30 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
         for (const Bytes& bytes : damaged) {
             DecodedPixels expected;
             DecodedPixels actual;
-            const HRESULT library = reference::DecodeJpegWithTheLibrary(bytes.data(), bytes.size(), expected, true);
+            const HRESULT library = reference::DecodeJpegWithTheLibrary(bytes.data(), bytes.size(), expected,
+                                                                        reference::LibraryRead::OneEighth);
             const HRESULT ours = Ours(bytes, actual);
-            ASSERT_EQ(SUCCEEDED(ours), SUCCEEDED(library)) << c.name << " damaged copy " << (&bytes - damaged.data());
+            const std::size_t index = static_cast<std::size_t>(&bytes - damaged.data());
+            ASSERT_EQ(SUCCEEDED(ours), SUCCEEDED(library)) << c.name << " damaged copy " << index;
             if (SUCCEEDED(library))
-                ASSERT_TRUE(SamePixels(actual, expected)) << c.name << " damaged copy " << (&bytes - damaged.data());
+                ASSERT_TRUE(SamePixels(actual, expected)) << c.name << " damaged copy " << index;
             else
                 ++refused;
+            // The scan split at its restart markers on several threads, where the markers
+            // themselves are damaged and now and then elsewhere.
+            JpegDcFrame frame;
+            if (IsProgressive(c.script) || (index < firstMarkerCopy && index % 50 != 0) || !FrameOf(bytes, frame))
+                continue;
+            frame.threads = 4;
+            OneEighthSink split;
+            HRESULT hr = E_FAIL;
+            std::string message;
+            const JpegDcOutcome outcome = DecodeJpegDcScans(SourceOf(bytes), frame, split, hr, message);
+            if (outcome == JpegDcOutcome::DecodeFully || outcome == JpegDcOutcome::UseLibrary)
+                continue;
+            ASSERT_EQ(SUCCEEDED(hr), SUCCEEDED(library)) << c.name << " damaged copy " << index << " on 4 threads";
+            if (SUCCEEDED(library))
+                ASSERT_TRUE(SamePixels(split.rows.pixels, expected)) << c.name << " damaged copy " << index;
         }
         // The damage must reach both verdicts for the comparison to mean anything.
         EXPECT_GT(refused, 0) << c.name;
@@ -349,12 +463,14 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
     }
 }
 
-TEST(JpegDcScans, giveTheLibrarysPixelsForTheCorpusProgressivePhotos)
+TEST(JpegDcScans, giveTheLibrarysPixelsAndVerdictsForTheCorpusPhotos)
 {
-    const std::filesystem::path root = "/work/shared/corpus/files";
+    const std::filesystem::path root = std::filesystem::path(QUILLET_CORPUS_DIR) / "files";
     if (!std::filesystem::is_directory(root))
         GTEST_SKIP() << "no corpus";
     int compared = 0;
+    int refused = 0;
+    int readByUs = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".jpg" && extension != ".jpeg" && extension != ".JPG"))
@@ -363,16 +479,34 @@ TEST(JpegDcScans, giveTheLibrarysPixelsForTheCorpusProgressivePhotos)
         const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         DecodedPixels expected;
         DecodedPixels actual;
-        const HRESULT library = reference::DecodeJpegWithTheLibrary(bytes.data(), bytes.size(), expected, true);
+        const HRESULT library = reference::DecodeJpegWithTheLibrary(bytes.data(), bytes.size(), expected,
+                                                                    reference::LibraryRead::OneEighth);
         const HRESULT ours = Ours(bytes, actual);
-        if (FAILED(library))
-            continue; // not progressive, or refused by the library
-
-        EXPECT_EQ(ours, S_OK) << entry.path();
+        EXPECT_EQ(SUCCEEDED(ours), SUCCEEDED(library)) << entry.path() << " " << std::hex << ours << " " << library;
+        if (FAILED(library)) {
+            ++refused;
+            continue;
+        }
         EXPECT_TRUE(SamePixels(actual, expected)) << entry.path();
         ++compared;
+
+        // Our reader itself, where the layout is one it takes.
+        JpegDcFrame frame;
+        if (!FrameOf(bytes, frame))
+            continue;
+        OneEighthSink direct;
+        HRESULT hr = E_FAIL;
+        std::string message;
+        if (DecodeJpegDcScans(SourceOf(bytes), frame, direct, hr, message) == JpegDcOutcome::Decoded) {
+            EXPECT_EQ(hr, S_OK) << entry.path();
+            EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << entry.path();
+            ++readByUs;
+        }
     }
-    std::printf("%d progressive corpus photos compared\n", compared);
+    std::printf("%d corpus photos compared (%d read by our own reader), %d refused by both\n", compared, readByUs,
+                refused);
+    // Most of the corpus is baseline Huffman coding, which our reader takes.
+    EXPECT_GT(readByUs, compared / 2);
 }
 
 } // namespace
