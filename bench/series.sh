@@ -8,8 +8,9 @@
 #   bench/series.sh [QUILLET] [ROUNDS]
 #
 # QUILLET defaults to build/default/src/quillet, ROUNDS to 3. Two sets of photos:
-#  - "camera": eight 8-megapixel JPEGs made once with ImageMagick's plasma fractal into
-#    $QUILLET_SERIES_DIR (default /tmp/quillet-series) and kept there for later runs;
+#  - "camera": eight 8-megapixel JPEGs made once with ImageMagick's plasma fractal (or,
+#    without it, by bench/make_photo) into $QUILLET_SERIES_DIR (default
+#    /tmp/quillet-series) and kept there for later runs;
 #  - "corpus": the shared test photos (../shared/corpus/files), usable and unusable mixed,
 #    when that folder is there.
 # A series of N labels names the set's photos in turn until it has N rows. Nothing large is
@@ -22,6 +23,7 @@ rounds=${2:-3}
 dir=${QUILLET_SERIES_DIR:-/tmp/quillet-series}
 counts=${QUILLET_SERIES_COUNTS:-10 100 1000}
 corpus="$here/../shared/corpus/files"
+make_photo=${QUILLET_MAKE_PHOTO:-$(dirname "$(dirname "$quillet")")/bench/make_photo}
 
 if [[ ! -x $quillet ]]; then
     echo "series.sh: no program at $quillet (build it first)" >&2
@@ -31,7 +33,8 @@ mkdir -p "$dir"
 
 magick=""
 for candidate in magick /usr/bin/convert convert; do
-    if command -v "$candidate" >/dev/null 2>&1; then
+    # Only ImageMagick itself: a stand-in of the same name does not draw.
+    if command -v "$candidate" >/dev/null 2>&1 && "$candidate" -version 2>/dev/null | grep -q ImageMagick; then
         magick=$(command -v "$candidate")
         break
     fi
@@ -48,8 +51,19 @@ if [[ -n $magick ]]; then
     done
     ls "$dir"/camera-*.jpg > "$dir/camera.list"
     sets+=(camera)
+elif [[ -x $make_photo ]]; then
+    # Without ImageMagick, the comparison's own maker of photos.
+    for i in 1 2 3 4 5 6 7 8; do
+        photo="$dir/camera-$i.jpg"
+        if [[ ! -s $photo ]]; then
+            echo "making $photo" >&2
+            "$make_photo" jpeg-420 3456 2304 "$photo.part" && mv "$photo.part" "$photo"
+        fi
+    done
+    ls "$dir"/camera-*.jpg > "$dir/camera.list"
+    sets+=(camera)
 else
-    echo "series.sh: ImageMagick not found, no camera-size photos" >&2
+    echo "series.sh: neither ImageMagick nor $make_photo, no camera-size photos" >&2
 fi
 if [[ -d $corpus ]]; then
     find "$corpus" -type f | sort > "$dir/corpus.list"
