@@ -277,6 +277,34 @@ TEST_F(ProgramTest, eachModeLoadsOnlyTheLibrariesItNeeds)
     }
 }
 
+// A copy of the program without its modules beside it (a broken install) still runs the
+// core modes, and says which module it cannot load for the others.
+TEST_F(ProgramTest, withoutItsModulesTheCoreModesRunAndTheOthersSaySo)
+{
+    const QString copy = folder.filePath(QStringLiteral("quillet"));
+    ASSERT_TRUE(QFile::copy(kProgram, copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess process;
+    process.setProcessEnvironment(WithoutDisplay());
+    process.start(copy, {QStringLiteral("--info"), kSamplePhoto, QStringLiteral("--settings"), profile});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().contains("\"metadataResult\": 1"));
+
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--export"), folder.filePath(QStringLiteral("label.png")), kSamplePhoto},
+          QStringList{kSamplePhoto}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        process.start(copy, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("quillet: cannot load "))) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("label.png"))));
+}
+
 // The X11 platform takes "--title", "--name", "-display" and others out of the arguments
 // it is given. The command-line modes draw the same label whatever display is set.
 TEST_F(ProgramTest, exportKeepsEveryOptionUnderAnXServer)
