@@ -36,6 +36,7 @@ const char* FaultText(SeriesCsvFault fault)
     case SeriesCsvFault::UnclosedQuote: return "a quoted field is never closed";
     case SeriesCsvFault::TextAfterQuote: return "text after a closing quote";
     case SeriesCsvFault::NotUtf8: return "not UTF-8 text";
+    case SeriesCsvFault::NulCharacter: return "a NUL character in the text";
     }
     return "unreadable row";
 }

@@ -11,6 +11,7 @@
 #include "draw/PageSetup.h"
 #include "draw/PdfPageSizes.h"
 #include "draw/PrintedLabel.h"
+#include "draw/SpoolFolder.h"
 #include "loader/PhotoLoader.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/WinResult.h"
@@ -85,9 +86,9 @@ class LabelPdfDocument
 public:
     explicit LabelPdfDocument(const QString& title)
     {
-        if (!spoolDir_.isValid())
+        if (!spoolDir_->isValid())
             return;
-        spool_.setFileName(spoolDir_.filePath(QStringLiteral("label.pdf")));
+        spool_.setFileName(spoolDir_->filePath(QStringLiteral("label.pdf")));
         if (!spool_.open(QIODevice::WriteOnly))
             return;
         writer_ = std::make_unique<QPdfWriter>(&spool_);
@@ -98,11 +99,14 @@ public:
         SetLandscape(*writer_);
     }
 
+    // What to say when the spool folder's disk is full, or empty when it is not.
+    QString FullDisk() const { return spoolDir_->isValid() ? SpoolRoomProblem(spoolDir_->path()) : QString(); }
+
     // Why no document can be made, or empty when one can.
     QString Error() const
     {
-        if (!spoolDir_.isValid())
-            return QStringLiteral("no temporary folder: ") + spoolDir_.errorString();
+        if (!spoolDir_->isValid())
+            return QStringLiteral("no temporary folder: ") + spoolDir_->errorString();
         if (!writer_)
             return QStringLiteral("no spool file: ") + spool_.errorString();
         return {};
@@ -137,7 +141,7 @@ public:
     }
 
 private:
-    QTemporaryDir spoolDir_;
+    std::unique_ptr<QTemporaryDir> spoolDir_ = MakeSpoolFolder();
     QFile spool_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
@@ -267,7 +271,11 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
                 LabelPrintJob page;
                 const LabelTexts texts = label.Texts();
                 if (!document.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
-                    err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
+                    // A full disk under the spool is no fault of the label's.
+                    if (const QString full = document.FullDisk(); !full.isEmpty())
+                        err << "quillet: cannot write " << output << ": " << full << Qt::endl;
+                    else
+                        err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
                     return false;
                 }
                 JsonObjectText report = LabelReport(output, label);
@@ -281,8 +289,9 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         if (result.drawn > 0 && !result.drawFailed) {
             const FileWriteResult written = document.Finish(output);
             if (!written.Ok()) {
-                err << "quillet: cannot write " << output << ": " << QString::fromStdString(written.Reason())
-                    << Qt::endl;
+                const QString full = document.FullDisk();
+                err << "quillet: cannot write " << output << ": "
+                    << (full.isEmpty() ? QString::fromStdString(written.Reason()) : full) << Qt::endl;
                 return kExitUnusable;
             }
         }

@@ -13,9 +13,9 @@ namespace {
 // Symbolic links followed at most; more is a loop.
 constexpr int kMaxLinkHops = 40;
 
-FileWriteResult Failure(int error, const char* step)
+FileWriteResult Failure(int error, const char* step, FileWriteStep kind)
 {
-    return {error != 0 ? error : EIO, step};
+    return {error != 0 ? error : EIO, step, kind};
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path)
@@ -55,7 +55,10 @@ bool KeepOwner(int fd, const struct stat& old, int& error)
     if (old.st_uid == ::geteuid() && old.st_gid == ::getegid())
         return true;
     if (::geteuid() != 0) {
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+        // Refused when this user is not in that group: the file then takes the user's, as
+        // a new file would.
+        const int refused = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        static_cast<void>(refused);
         return true;
     }
     if (::fchown(fd, old.st_uid, old.st_gid) == 0)
@@ -160,40 +163,43 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target,
     bool refused = false;
     const std::filesystem::path destination = WriteDestination(target, &refused);
     if (refused)
-        return Failure(EACCES, "it is a link of another user's in a shared folder");
+        return Failure(EACCES, "it is a link of another user's in a shared folder", FileWriteStep::ForeignLink);
     struct stat info
     {
     };
     const bool exists = ::lstat(destination.c_str(), &info) == 0;
     if (!exists && errno != ENOENT)
-        return Failure(errno, "the file cannot be reached");
+        return Failure(errno, "the file cannot be reached", FileWriteStep::Reach);
     if (exists && S_ISLNK(info.st_mode))
-        return Failure(ELOOP, "its links do not end in a file");
+        return Failure(ELOOP, "its links do not end in a file", FileWriteStep::LinkChain);
     if (exists && S_ISDIR(info.st_mode))
-        return Failure(EISDIR, "it is a folder");
+        return Failure(EISDIR, "it is a folder", FileWriteStep::Folder);
     if (exists && !S_ISREG(info.st_mode))
-        return Failure(EINVAL, "it is not a regular file");
+        return Failure(EINVAL, "it is not a regular file", FileWriteStep::NotRegular);
     if (exists && IsReadOnly(info, destination))
-        return Failure(EACCES, "the file is read-only");
+        return Failure(EACCES, "the file is read-only", FileWriteStep::ReadOnly);
 
     RemoveStaleTemporaries(destination);
     std::string temporary = (FolderOf(destination) / (TemporaryNamePrefix(destination) + "XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return Failure(errno, "no file can be made in its folder");
+        return Failure(errno, "no file can be made in its folder", FileWriteStep::MakeTemporary);
 
     // The new file takes the old one's owner and permissions, or those of any new file; the
     // owner first, since a change of owner clears the set-id bits.
     const mode_t mode = exists ? (info.st_mode & 07777) : NewFileMode();
     int error = 0;
     const char* step = nullptr;
+    FileWriteStep kind = FileWriteStep::Write;
     FileWriteResult produced;
     bool written = true;
     if (exists && !KeepOwner(fd, info, error)) {
         step = "its owner cannot be kept";
+        kind = FileWriteStep::Owner;
     } else if (::fchmod(fd, mode) != 0) {
         error = errno;
         step = "its permissions cannot be set";
+        kind = FileWriteStep::Permissions;
     } else if (produced = produce([&](std::span<const std::uint8_t> bytes) {
                    written = written && WriteAll(fd, bytes, error);
                    return written;
@@ -204,6 +210,7 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target,
         // The contents could not be made: the producer's own reason.
         error = produced.error;
         step = produced.step.c_str();
+        kind = produced.kind;
     } else if (::fsync(fd) != 0) {
         // Synced before the rename, so that a crash right after it cannot leave the name on
         // a file whose contents never reached the disk.
@@ -218,10 +225,11 @@ FileWriteResult WriteWholeFile(const std::filesystem::path& target,
     if (step == nullptr && ::rename(temporary.c_str(), destination.c_str()) != 0) {
         error = errno;
         step = "the new file cannot be put in place";
+        kind = FileWriteStep::PutInPlace;
     }
     if (step != nullptr) {
         ::unlink(temporary.c_str());
-        return Failure(error, step);
+        return Failure(error, step, kind);
     }
     // The rename itself reaches the disk with the folder; a failure here loses nothing that
     // was there before, so it is not reported.

@@ -16,10 +16,29 @@
 #include <span>
 #include <string>
 
+// The writer's own steps, by which a message in the interface's language says which one
+// failed; Other for a failure the contents' producer gives.
+enum class FileWriteStep {
+    Other,
+    Reach,         // the file cannot be reached
+    LinkChain,     // its links do not end in a file
+    Folder,        // it is a folder
+    NotRegular,    // it is not a regular file
+    ReadOnly,      // the file is read-only
+    ForeignLink,   // a link of another user's in a shared folder
+    MakeFolder,    // its folder cannot be made
+    MakeTemporary, // no file can be made in its folder
+    Owner,         // its owner cannot be kept
+    Permissions,   // its permissions cannot be set
+    Write,         // the write failed
+    PutInPlace,    // the new file cannot be put in place
+};
+
 struct FileWriteResult
 {
     int error = 0;    // the system's error number of the step that failed; 0 on success
-    std::string step; // that step, as a message says it ("the disk is full", ...)
+    std::string step; // that step, as a message on standard error says it ("the write failed", ...)
+    FileWriteStep kind = FileWriteStep::Other;
 
     bool Ok() const { return error == 0; }
     // The step and the system's text for the error ("the write failed: No space left on

@@ -1,6 +1,7 @@
 #include "print/LabelPrinting.h"
 
 #include "draw/PdfPageSizes.h"
+#include "draw/SpoolFolder.h"
 #include "print/PrinterPage.h"
 
 #include <QPageLayout>
@@ -55,7 +56,7 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
     const bool first = !painter_;
     if (first && printer_.outputFormat() == QPrinter::NativeFormat && printer_.outputFileName().isEmpty()) {
         // A printer for a queue: the pages go into a file of ours, sent whole at the end.
-        spoolDir_ = std::make_unique<QTemporaryDir>();
+        spoolDir_ = MakeSpoolFolder();
         if (!spoolDir_->isValid()) {
             failed_ = true;
             return false;

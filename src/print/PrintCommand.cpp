@@ -6,6 +6,7 @@
 #include "platform/ExitStatus.h"
 #include "platform/PathBytes.h"
 #include "print/LabelPrinting.h"
+#include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
 
 #include <QGuiApplication>
@@ -52,6 +53,8 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
 {
     QStringList arguments = givenArguments;
     const TapeFit fit = TakeFitTapeFlag(arguments) ? TapeFit::FitTape : TapeFit::LabelSize;
+    // Asked now, so the answer comes while the photos load.
+    AskPrintScheduler();
     CommandLineOptions options;
     if (!ParseCommandLineOptions(arguments, SeriesJobOptions() << kPrinter << kCopies, 0, options, err, kAnyNumber))
         return kExitUsage;
@@ -69,7 +72,12 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
         return kExitUnusable;
     }
 
-    // The queue first: without one there is nothing to print on, whatever the photo.
+    // The queue first: without one there is nothing to print on, whatever the photo. A
+    // scheduler that takes the question and never answers is named as such.
+    if (WaitForPrintScheduler() != SchedulerAnswer::Answers) {
+        err << "quillet: the print scheduler does not answer" << Qt::endl;
+        return kExitUnusable;
+    }
     const QString name = options.values.value(kPrinter);
     const QPrinterInfo queue = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
     if (queue.isNull()) {

@@ -1,5 +1,7 @@
 #include "print/PrintQueue.h"
 
+#include "print/PrintScheduler.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -103,7 +105,14 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
     const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), jobName.toUtf8().constData(),
                                     options.Count(), options.Options());
     if (jobId <= 0) {
-        outcome.error = QString::fromUtf8(cupsLastErrorString());
+        const QString said = QString::fromUtf8(cupsLastErrorString());
+        switch (AskQueueState(queue)) {
+        case QueueState::SchedulerGone: outcome.error = QStringLiteral("the print scheduler is not running"); break;
+        case QueueState::QueueGone:
+            outcome.error = QStringLiteral("the queue %1 no longer exists").arg(QString::fromUtf8(queue));
+            break;
+        case QueueState::There: outcome.error = said; break;
+        }
         return outcome;
     }
     QFile spool(spoolPath);

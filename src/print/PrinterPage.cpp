@@ -1,5 +1,6 @@
 #include "print/PrinterPage.h"
 
+#include "print/PrintScheduler.h"
 #include "res/StringTable.h"
 #include "text/OneDecimal.h"
 
@@ -54,8 +55,13 @@ QStringList PrintWarnings(const QPrinter& printer)
     return warnings;
 }
 
-std::unique_ptr<QPrinter> OpenDefaultPrinter()
+std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait)
 {
+    AskPrintScheduler();
+    const SchedulerAnswer answer = wait == SchedulerWait::UpToTheLimit ? WaitForPrintScheduler()
+                                                                       : PrintSchedulerAnswer();
+    if (answer != SchedulerAnswer::Answers)
+        return nullptr;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;
@@ -67,6 +73,6 @@ std::unique_ptr<QPrinter> OpenDefaultPrinter()
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
                        const AppSettings& settings, QPaintDevice& preview)
 {
-    const std::unique_ptr<QPrinter> printer = OpenDefaultPrinter();
+    const std::unique_ptr<QPrinter> printer = OpenDefaultPrinter(SchedulerWait::None);
     RecalcLabelLayout(state, texts, photo, settings, preview, printer.get());
 }

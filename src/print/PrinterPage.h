@@ -30,10 +30,18 @@ QStringList TapeQueueNames();
 // (with the tape queues there are). Empty when the label fits.
 QStringList PrintWarnings(const QPrinter& printer);
 
-// The system's default printer, or null when there is none.
-std::unique_ptr<QPrinter> OpenDefaultPrinter();
+// How long opening the default printer may wait for the print scheduler's answer.
+enum class SchedulerWait {
+    UpToTheLimit, // for the answer, which comes within a few seconds
+    None,         // not at all: no printer while the scheduler has not answered yet
+};
+
+// The system's default printer, or null when there is none or the print scheduler does not
+// answer (within the wait allowed).
+std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait = SchedulerWait::UpToTheLimit);
 
 // The layout of RecalcLabelLayout on the system's default printer, opened anew for every
-// call.
+// call, once the print scheduler has answered; until then (and when it does not answer) on
+// the stand-in printer. This never waits for the scheduler.
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
                        const AppSettings& settings, QPaintDevice& preview);

@@ -226,7 +226,9 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
                 *targets[columns[i]] = *value;
         }
         if (!text) {
-            report(SeriesCsvFault::NotUtf8);
+            const bool nul = std::any_of(record.fields.begin(), record.fields.end(),
+                                         [](const std::string& field) { return field.find('\0') != std::string::npos; });
+            report(nul ? SeriesCsvFault::NulCharacter : SeriesCsvFault::NotUtf8);
             continue;
         }
         if (row.photo.isEmpty()) {

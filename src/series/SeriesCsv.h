@@ -29,7 +29,8 @@ enum class SeriesCsvFault {
     NoPhoto,        // a row whose photo field is empty
     UnclosedQuote,  // a quoted field that the file ends in
     TextAfterQuote, // characters between a closing quote and the next comma
-    NotUtf8,        // bytes that are no UTF-8 text, or a NUL character
+    NotUtf8,        // bytes that are no UTF-8 text
+    NulCharacter,   // a NUL character, which no path or label text can carry
 };
 
 struct SeriesCsvProblem

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -260,11 +261,11 @@ QByteArray ProfileFile::ToBytes() const
     return bytes;
 }
 
-bool ProfileFile::SaveToFile(const QString& path, QString* error) const
+bool ProfileFile::SaveToFile(const QString& path, FileWriteResult* failure) const
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error)
-            *error = QStringLiteral("its folder cannot be made");
+        if (failure)
+            *failure = {errno != 0 ? errno : EACCES, "its folder cannot be made", FileWriteStep::MakeFolder};
         return false;
     }
     // Written whole or not at all, so the old file survives a failed write.
@@ -272,7 +273,7 @@ bool ProfileFile::SaveToFile(const QString& path, QString* error) const
     const FileWriteResult written = WriteWholeFile(ToFileSystemPath(path),
                                                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                              static_cast<std::size_t>(bytes.size())));
-    if (!written.Ok() && error)
-        *error = QString::fromStdString(written.Reason());
+    if (!written.Ok() && failure)
+        *failure = written;
     return written.Ok();
 }

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+struct FileWriteResult;
+
 class ProfileFile
 {
 public:
@@ -54,7 +56,7 @@ public:
     // failed write (a full disk, a crash) leaves the previous file as it was; a link is
     // written through, a read-only file refused. Creates the folder when it is missing.
     // False when the file could not be written, with the reason in `error`.
-    bool SaveToFile(const QString& path, QString* error = nullptr) const;
+    bool SaveToFile(const QString& path, FileWriteResult* failure = nullptr) const;
 
 private:
     struct Entry

@@ -204,9 +204,9 @@ ProfileFile SettingsProfile(const AppSettings& settings)
     return profile;
 }
 
-bool SaveSettings(const AppSettings& settings, const QString& profilePath, QString* error)
+bool SaveSettings(const AppSettings& settings, const QString& profilePath, FileWriteResult* failure)
 {
-    return SettingsProfile(settings).SaveToFile(profilePath, error);
+    return SettingsProfile(settings).SaveToFile(profilePath, failure);
 }
 
 QString ProfilePathFor(const QString& programFilePath, const QString& configFolder)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ProfileFile;
+struct FileWriteResult;
 
 // Fills every persisted field of `settings` from the profile file; a missing file, a
 // missing key or an unusable value gives the field's default. Never fails.
@@ -13,7 +14,7 @@ void LoadSettings(AppSettings& settings, const QString& profilePath);
 // Re-creates the profile file with every persisted field, in the fixed order. The new
 // file replaces the old one only once it is completely written. False when it could not
 // be written (the old file, if any, is then unchanged).
-bool SaveSettings(const AppSettings& settings, const QString& profilePath, QString* error = nullptr);
+bool SaveSettings(const AppSettings& settings, const QString& profilePath, FileWriteResult* failure = nullptr);
 
 // The same two steps on a profile held in memory.
 void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile);

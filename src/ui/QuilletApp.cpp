@@ -3,6 +3,7 @@
 #include "draw/DarkPalette.h"
 #include "platform/ExitStatus.h"
 #include "platform/PathBytes.h"
+#include "res/FileWriteReason.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 #include "ui/AboutDlg.h"
@@ -501,10 +502,12 @@ void CQuilletApp::WriteSettings()
         return;
     // A save that fails loses the session's settings: say so, in the window and to a
     // terminal that started it.
-    QString error;
-    if (!SaveSettings(settings, profilePath, &error)) {
-        QTextStream(stderr) << "quillet: cannot save the settings to " << profilePath << ": " << error << Qt::endl;
-        ShowMessageBox(nullptr, LoadResString(Ids::kProfileNotSaved).arg(profilePath, error), MessageIcon::Warning);
+    FileWriteResult failure;
+    if (!SaveSettings(settings, profilePath, &failure)) {
+        QTextStream(stderr) << "quillet: cannot save the settings to " << profilePath << ": "
+                            << QString::fromStdString(failure.Reason()) << Qt::endl;
+        ShowMessageBox(nullptr, LoadResString(Ids::kProfileNotSaved).arg(profilePath, FileWriteReasonText(failure)),
+                       MessageIcon::Warning);
     }
 }
 

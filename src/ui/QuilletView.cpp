@@ -6,6 +6,7 @@
 #include "draw/LabelLayout.h"
 #include "label/LabelFonts.h"
 #include "platform/PathBytes.h"
+#include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
 #include "res/StringTable.h"
 #include "shootinginfo/InfoComposer.h"
@@ -573,6 +574,13 @@ void CQuilletView::OnFilePrint()
 
 bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName)
 {
+    // Printing needs the scheduler, as it is now: one that does not answer is named, rather
+    // than a print dialog that would wait for it for minutes.
+    AskPrintSchedulerAgain();
+    if (WaitForPrintScheduler() != SchedulerAnswer::Answers) {
+        ShowMessageBox(this, LoadResString(Ids::kSchedulerSilent), MessageIcon::Warning);
+        return false;
+    }
     if (!printer_) {
         // The default queue on the paper it has loaded; without any queue the dialog can
         // still print into a file.

@@ -69,6 +69,7 @@ Ids FaultString(SeriesCsvFault fault)
     case SeriesCsvFault::UnclosedQuote: return Ids::kSeriesUnclosedQuote;
     case SeriesCsvFault::TextAfterQuote: return Ids::kSeriesTextAfterQuote;
     case SeriesCsvFault::NotUtf8: return Ids::kSeriesNotUtf8;
+    case SeriesCsvFault::NulCharacter: return Ids::kSeriesNulCharacter;
     }
     return Ids::kSeriesNotUtf8;
 }

@@ -3,6 +3,7 @@
 #include "draw/DeviceCanvas.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelGeometry.h"
+#include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
 #include "ui/Commands.h"
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,9 @@ namespace {
 // The commands the preview passes on when it has the focus.
 constexpr int kForwardedCommands[] = {kCmdOpen,    kCmdPrint,       kCmdExit, kCmdZoomIn,
                                       kCmdZoomOut, kCmdPreferences, kCmdHelp};
+
+// How often a layout made before the print scheduler answered looks for the answer.
+constexpr int kSchedulerWatchMs = 200;
 
 } // namespace
 
@@ -56,6 +61,25 @@ void CSubScrollView::OnInitialUpdate()
 void CSubScrollView::RecalcLabelLayout()
 {
     ::RecalcLabelLayout(layout, texts, Photo(), settings_, *viewport());
+    // The window does not wait for the scheduler: it looks again now and then, and lays the
+    // label out on the default printer once the answer is in.
+    if (PrintSchedulerAnswer() != SchedulerAnswer::Asking || (schedulerWatch_ && schedulerWatch_->isActive()))
+        return;
+    if (!schedulerWatch_) {
+        schedulerWatch_ = new QTimer(this);
+        schedulerWatch_->setInterval(kSchedulerWatchMs);
+        connect(schedulerWatch_, &QTimer::timeout, this, [this] {
+            const SchedulerAnswer answer = PrintSchedulerAnswer();
+            if (answer == SchedulerAnswer::Asking)
+                return;
+            schedulerWatch_->stop();
+            if (answer == SchedulerAnswer::Answers) {
+                RecalcLabelLayout();
+                viewport()->update();
+            }
+        });
+    }
+    schedulerWatch_->start();
 }
 
 void CSubScrollView::RecalcLabelLayout(QPaintDevice* printer)

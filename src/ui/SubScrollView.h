@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class QPaintDevice;
+class QTimer;
 
 // What the preview needs of the form view that owns it: somewhere to send the menu
 // commands, and the label fields that say how the photo is turned.
@@ -49,7 +50,8 @@ public:
     bool InitialUpdateDone() const { return initialUpdateDone_; }
 
     // Lays the label out on this view and on the system's default printer (or on
-    // `printer` where one is given, as tests do).
+    // `printer` where one is given, as tests do). Laid out before the print scheduler has
+    // answered, on the stand-in, it is laid out again once the scheduler answers.
     void RecalcLabelLayout();
     void RecalcLabelLayout(QPaintDevice* printer);
     // Back to the label's start, then repaints at once.
@@ -88,5 +90,7 @@ private:
 
     AppSettings& settings_;
     CPreviewHost* formView_ = nullptr;
+    // Watches for the print scheduler's first answer after a layout made without it.
+    QTimer* schedulerWatch_ = nullptr;
     bool initialUpdateDone_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -44,6 +45,31 @@ TEST_P(ExportOnAFullDisk, failsAndKeepsTheOldFileWithNothingElseLeft)
     EXPECT_EQ(status, 1);
     EXPECT_EQ(FileContents(output), "the good export of yesterday");
     EXPECT_EQ(NamesIn(disk.Folder()), std::vector<std::string>{output.filename().string()});
+}
+
+// A series PDF whose spool folder (in the temporary folder) runs out of room says that
+// this disk is full, not that a label could not be drawn.
+TEST(SpoolOnAFullDisk, aPdfExportSaysThatDiskIsFull)
+{
+    SmallDisk disk(8 * 1024);
+    ASSERT_TRUE(disk.Usable());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs a small disk of its own, which the superuser mounts";
+    ScratchFolder scratch{"quillet_full_spool"};
+    const fs::path output = scratch / "labels.pdf";
+    const fs::path said = scratch / "stderr.txt";
+    std::vector<std::string> arguments = ExportArguments(output, scratch.Path());
+    arguments.push_back(kSamplePhoto);
+    const int status = RunProgramAsProcess(kProgram, arguments, [&] {
+        ::setenv("TMPDIR", disk.Folder().c_str(), 1);
+        const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+    });
+    EXPECT_EQ(status, 1);
+    const std::string text = FileContents(said);
+    EXPECT_NE(text.find("the disk of the spool folder " + disk.Folder().string()), std::string::npos) << text;
+    EXPECT_EQ(text.find("could not be drawn"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(output));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportOnAFullDisk, ::testing::Values("png", "pdf"),
@@ -87,6 +113,53 @@ TEST_F(ExportTargets, aStaleTemporaryOfAKilledExportIsRemovedByTheNext)
     ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), hourAgo, 0), 0);
     ASSERT_EQ(Export(output), 0);
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"label.png"});
+}
+
+// A kill during a PDF export leaves its spool folder in the temporary folder; a later
+// export removes those of this user's that are more than a day old, and nothing else.
+TEST_F(ExportTargets, spoolFoldersLeftByAKilledExportAreRemovedOnceADayOld)
+{
+    const fs::path temporary = folder / "tmp";
+    fs::create_directory(temporary);
+    ASSERT_EQ(::chmod(temporary.c_str(), 01777), 0);
+    const std::time_t now = ::time(nullptr);
+    const auto age = [](const fs::path& path, std::time_t when) {
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    const auto spoolFolder = [&](const std::string& name, std::time_t when) {
+        fs::create_directory(temporary / name);
+        PutFile(temporary / name / "label.pdf", "half a PDF");
+        return age(temporary / name, when);
+    };
+    ASSERT_EQ(spoolFolder("quillet-spool-k1ll3d", now - 2 * 86400), 0);  // left by a kill
+    ASSERT_EQ(spoolFolder("quillet-spool-Runs42", now - 3600), 0);       // an export still running
+    ASSERT_EQ(spoolFolder("another-spool-k1ll3d", now - 2 * 86400), 0);  // not of our naming
+    PutFile(temporary / "quillet-spool-AFile1", "x");                    // not a folder
+    ASSERT_EQ(age(temporary / "quillet-spool-AFile1", now - 2 * 86400), 0);
+    fs::create_directory(folder / "kept");
+    PutFile(folder / "kept" / "photo.jpg", "x");
+    fs::create_directory_symlink(folder / "kept", temporary / "quillet-spool-ALink1"); // a link to a folder
+    ASSERT_EQ(age(temporary / "quillet-spool-ALink1", now - 2 * 86400), 0);
+    std::vector<std::string> kept = {"another-spool-k1ll3d", "quillet-spool-AFile1", "quillet-spool-ALink1",
+                                     "quillet-spool-Runs42"};
+    if (::geteuid() == 0) {
+        // Another user's, by number: only the owner counts.
+        ASSERT_EQ(spoolFolder("quillet-spool-Theirs", now - 2 * 86400), 0);
+        ASSERT_EQ(::chown((temporary / "quillet-spool-Theirs").c_str(), 54321, 54321), 0);
+        kept.push_back("quillet-spool-Theirs");
+    }
+    std::sort(kept.begin(), kept.end());
+
+    const int status = RunProgramAsProcess(kProgram, ExportArguments(folder / "label.pdf", folder),
+                                           [&] {
+                                               ::setenv("TMPDIR", temporary.c_str(), 1);
+                                               // Else the toolkit makes a runtime folder there.
+                                               ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+                                           });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(NamesIn(temporary), kept);
+    EXPECT_EQ(NamesIn(folder / "kept"), std::vector<std::string>{"photo.jpg"});
 }
 
 } // namespace

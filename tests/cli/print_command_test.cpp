@@ -1,6 +1,7 @@
 // The print command run in-process (and once as the program) against the print
 // scheduler's tape queues, what they printed read back and compared with the export.
 
+#include "support/HangingScheduler.h"
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
 #include "support/TestFiles.h"
@@ -8,6 +9,7 @@
 #include "export/ExportCommand.h"
 #include "print/PrintCommand.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -116,6 +118,47 @@ TEST_F(PrintFixture, withoutASchedulerTheProgramSaysSoAndFails)
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
     EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("print scheduler")));
+}
+
+// A scheduler that takes the connection and never answers: the exports do not wait for
+// it (the PNG, laid out against the default printer, at most the few seconds the question
+// is given), and printing says that it does not answer. The bound on each run only keeps a
+// hang from holding the suite: the toolkit alone waits two minutes there.
+TEST_F(PrintFixture, aSchedulerThatNeverAnswersHoldsUpNoExportAndPrintingSaysSo)
+{
+    const HangingScheduler scheduler(folder.path());
+    ASSERT_TRUE(scheduler.Listening());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), scheduler.Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        QString said;
+        QString written;
+    } cases[] = {
+        {{QStringLiteral("--export"), folder.filePath(QStringLiteral("label.png")), kSamplePhoto}, 0, {},
+         folder.filePath(QStringLiteral("label.png"))},
+        {{QStringLiteral("--export"), folder.filePath(QStringLiteral("label.pdf")), kSamplePhoto}, 0, {},
+         folder.filePath(QStringLiteral("label.pdf"))},
+        {{QStringLiteral("--print"), kSamplePhoto}, 1, QStringLiteral("the print scheduler does not answer"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(kProgram, c.arguments + QStringList{QStringLiteral("--settings"), noProfile});
+        ASSERT_TRUE(program.waitForFinished(60000)) << "the program waited for the scheduler";
+        EXPECT_EQ(program.exitCode(), c.status);
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+        }
+        if (!c.written.isEmpty()) {
+            EXPECT_GT(QFileInfo(c.written).size(), 0);
+        }
+    }
 }
 
 // The share of 2 mm cells whose mean grey differs clearly between two pictures: the

@@ -7,11 +7,14 @@
 #include "draw/PdfPageSizes.h"
 #include "label/LabelGeometry.h"
 #include "print/LabelPrinting.h"
+#include "print/PrintQueue.h"
+#include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
 
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -214,6 +217,41 @@ TEST(PdfPageSizes, fixesEveryBoxWhereverAReadEndsAndRefusesAFileCutShort)
     const QString cut = write(QStringLiteral("cut.pdf"), pdf.left(pdf.size() - 7));
     EXPECT_FALSE(CopyWithExactPageSizes(cut, cutOut, sizes).Ok());
     EXPECT_FALSE(QFile::exists(cutOut));
+}
+
+// A job that the scheduler does not take says why: the scheduler has stopped, or the
+// queue was deleted after the printer was chosen (the client library says "No such file
+// or directory" for both).
+TEST(TapeQueue, aJobNotTakenSaysWhetherTheSchedulerOrTheQueueIsGone)
+{
+    if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
+        GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
+    QTemporaryDir folder;
+    const QString spool = folder.filePath(QStringLiteral("label.spool"));
+    {
+        QFile file(spool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+    }
+    {
+        QPrinter printer(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue), QPrinter::HighResolution);
+        // What this thread's calls then reach is what a stopped scheduler leaves: nothing.
+        const PrintSchedulerKeptOut stopped;
+        const PrintOutcome outcome = SendToQueue(printer, spool, QStringLiteral("scheduler gone"));
+        EXPECT_FALSE(outcome.printed);
+        EXPECT_EQ(outcome.error, QStringLiteral("the print scheduler is not running"));
+    }
+    // A queue of the test's own, deleted once the printer is made for it.
+    const QString queue = QStringLiteral("QuilletGone%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"),
+                                                            QStringLiteral("cups-pdf:/")}),
+              0);
+    QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+    ASSERT_EQ(printer.printerName(), queue);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}), 0);
+    const PrintOutcome outcome = SendToQueue(printer, spool, QStringLiteral("queue gone"));
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.error, QStringLiteral("the queue %1 no longer exists").arg(queue));
 }
 
 TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)

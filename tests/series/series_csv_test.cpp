@@ -27,6 +27,7 @@ const char* FaultName(SeriesCsvFault fault)
     case SeriesCsvFault::UnclosedQuote: return "unclosed";
     case SeriesCsvFault::TextAfterQuote: return "afterquote";
     case SeriesCsvFault::NotUtf8: return "notutf8";
+    case SeriesCsvFault::NulCharacter: return "nul";
     }
     return "?";
 }
@@ -104,7 +105,7 @@ const CsvCase kCases[] = {
     {"textAfterClosingQuote", "photo,title\n\"a.jpg\"x,T\nb.jpg,U\n", {"3:b.jpg|U||"}, {"2:afterquote:"}},
     {"invalidUtf8Row", "photo,title\na.jpg,\xC3(\nb.jpg,\xE2\x82\xAC\n", {"3:b.jpg|\xE2\x82\xAC||"}, {"2:notutf8:"}},
     {"overlongUtf8Row", "photo\n\xC0\xAF.jpg\n", {}, {"2:notutf8:"}},
-    {"nulCharacterRow", std::string("photo\na\0b.jpg\nc.jpg\n", 19), {"3:c.jpg|||"}, {"2:notutf8:"}},
+    {"nulCharacterRow", std::string("photo\na\0b.jpg\nc.jpg\n", 19), {"3:c.jpg|||"}, {"2:nul:"}},
     {"invalidUtf8InIgnoredColumnStillRefusesTheRow", "photo,note\na.jpg,\xFF\n", {}, {"1:unknown:note", "2:notutf8:"}},
 };
 

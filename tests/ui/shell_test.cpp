@@ -3,9 +3,11 @@
 
 #include "draw/DarkPalette.h"
 #include "platform/ExitStatus.h"
+#include "res/FileWriteReason.h"
 #include "res/StringTable.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsStore.h"
+#include "support/HangingScheduler.h"
 #include "support/QtTestApplication.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
@@ -13,6 +15,7 @@
 #include "ui/QuilletView.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -365,7 +368,8 @@ TEST(SingleInstance, aPeerOfAnotherUserIsLetGoOnEitherSide)
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0)
             return 2;
-        ::write(ready[1], "L", 1);
+        if (::write(ready[1], "L", 1) != 1)
+            return 6;
         pollfd wait{fd, POLLIN, 0};
         if (::poll(&wait, 1, 10000) != 1)
             return 3;
@@ -516,8 +520,13 @@ TEST_F(ShellRunTest, aProfileThatCannotBeSavedIsReportedAtExitAndKept)
     app.ExitInstance();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes.front().text.startsWith(LoadResString(Ids::kProfileNotSaved).section(u'\n', 0, 0)));
+    EXPECT_NE(LoadResString(Ids::kProfileNotSaved), LoadResString(Ids::kHelpMissing)) << "one number, one message";
     EXPECT_TRUE(boxes.front().text.contains(profile));
-    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("read-only")));
+    // The reason in the interface's language, from the string table, not in the system's
+    // English words.
+    EXPECT_TRUE(boxes.front().text.contains(FileWriteReasonText({EACCES, "the file is read-only", FileWriteStep::ReadOnly})))
+        << boxes.front().text.toStdString();
+    EXPECT_FALSE(boxes.front().text.contains(QStringLiteral(": Permission denied")));
     EXPECT_EQ(boxes.front().icon, MessageIcon::Warning);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -643,6 +652,39 @@ TEST_F(ShellRunTest, aSecondStartHandsItsPhotoToTheRunningWindow)
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_EQ(QFileInfo(view->LoadPath()).canonicalFilePath(), QFileInfo(kSamplePhoto).canonicalFilePath());
     EXPECT_EQ(CountBoxes(Ids::kUnusableFile), 0);
+    app.ExitInstance();
+}
+
+// A scheduler that takes the connection and never answers holds up neither the window's
+// start nor the photo's layout (made without the default printer until an answer comes);
+// a print then says that the scheduler does not answer, and opens no dialog that would
+// wait for it. The bound only keeps a hang from holding the suite: the toolkit alone
+// waits two minutes there.
+TEST_F(ShellRunTest, aSchedulerThatNeverAnswersHoldsUpNoStartAndPrintingSaysSo)
+{
+    const HangingScheduler scheduler(dir.path());
+    ASSERT_TRUE(scheduler.Listening());
+    QElapsedTimer clock;
+    clock.start();
+    CQuilletApp app;
+    ASSERT_TRUE(app.InitInstance(Options(kSamplePhoto)));
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    CQuilletView* view = app.MainFrame()->GetActiveView();
+    std::vector<int> results;
+    QObject::connect(view, &CQuilletView::photoLoaded, [&results](int result) { results.push_back(result); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !results.empty(); }));
+    EXPECT_LT(clock.elapsed(), 30000) << "the start waited for the scheduler";
+    EXPECT_EQ(results, std::vector<int>{1});
+
+    EXPECT_EQ(WaitForPrintScheduler(), SchedulerAnswer::Silent);
+    int dialogs = 0;
+    view->SetPrintDialogRunner([&dialogs](QPrinter&, QWidget*) {
+        ++dialogs;
+        return false;
+    });
+    view->OnFilePrint();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(CountBoxes(Ids::kSchedulerSilent), 1);
     app.ExitInstance();
 }
 
