@@ -113,9 +113,20 @@ public:
     std::uint32_t height = 0;
     int maxH = 1;
     int maxV = 1;
-    // The threads a single sequential scan with restart markers may be decoded on.
+    // The threads a single sequential scan may be decoded on, and the least data a thread
+    // takes where the scan has no restart markers to split at.
     unsigned threads = 1;
+    std::uint64_t smallestChunk = 1;
+    std::uint64_t streamSize = 0;
     RestartMap restarts;
+    // Where such a scan may be split all the same: places in its data a chunk apart, each
+    // right after a stuffed zero, with its place in the data with the stuffing dropped.
+    struct Checkpoint
+    {
+        std::uint64_t offset = 0;
+        std::uint64_t destuffed = 0;
+    };
+    std::vector<Checkpoint> checkpoints;
 
     std::uint32_t McusPerRow() const
     {
@@ -176,8 +187,21 @@ public:
             restarts.starts.push_back(after);
     }
 
+    void StuffedZero(std::uint64_t after) override
+    {
+        if (chunkBytes_ == 0)
+            return;
+        ++stuffed_;
+        const std::uint64_t into = after - dataStart_;
+        if (into >= nextCheckpoint_ && checkpoints.size() + 1 < kMaxChunks) {
+            checkpoints.push_back({after, into - stuffed_});
+            nextCheckpoint_ = into + chunkBytes_;
+        }
+    }
+
 private:
     static constexpr std::size_t kMaxNotedRestarts = 4096;
+    static constexpr std::size_t kMaxChunks = 256;
 
     void ReadFrame(ByteReader& in, bool isProgressive)
     {
@@ -399,6 +423,8 @@ private:
                                [](const FrameComponent& c) { return c.dcBits >= 0; });
         if (complete && scans.size() == 1 && scan.sequential && scan.restartInterval != 0)
             PlanRestarts(scan.restartInterval);
+        if (complete && scans.size() == 1 && scan.sequential && scan.restartInterval == 0)
+            PlanChunks(scan);
     }
 
     // The bands of MCU rows a single scan can be split into at its restart markers: a band
@@ -420,6 +446,27 @@ private:
         // after that many intervals' markers.
         restarts.wantedEvery = std::uint64_t{restarts.stepsPerBand} * step * mcusPerRow / interval;
     }
+
+    // Chunks of about equal data, a few a thread, none smaller than the smallest: a scan of
+    // several components interleaved, or of one component a row of blocks high.
+    void PlanChunks(const ScanPlan& scan)
+    {
+        if (scan.count == 1 && components[static_cast<std::size_t>(scan.components[0])].v != 1)
+            return;
+        const std::uint64_t data = streamSize > scan.dataOffset ? streamSize - scan.dataOffset : 0;
+        const std::uint64_t chunks = std::min<std::uint64_t>(
+            {std::uint64_t{threads} * 2, data / smallestChunk, kMaxChunks});
+        if (threads < 2 || chunks < 2)
+            return;
+        dataStart_ = scan.dataOffset;
+        chunkBytes_ = data / chunks;
+        nextCheckpoint_ = chunkBytes_;
+    }
+
+    std::uint64_t dataStart_ = 0;
+    std::uint64_t chunkBytes_ = 0;
+    std::uint64_t nextCheckpoint_ = 0;
+    std::uint64_t stuffed_ = 0;
 
     bool sawFrame_ = false;
     std::array<HuffmanDefinition, 4> dc_{};
@@ -445,9 +492,48 @@ class ScanDecoder
 public:
     // From `position` of the stream, where a restart interval starts; `restart` is the number
     // of the marker expected at its end.
-    ScanDecoder(const ByteReader& stream, const ScanPlan& plan, std::uint64_t position, int restart)
-        : plan_(plan), bits_(stream, position), restartsToGo_(plan.restartInterval), nextRestart_(restart)
+    // `origin` is the place of that byte in the data with its stuffed bytes dropped.
+    ScanDecoder(const ByteReader& stream, const ScanPlan& plan, std::uint64_t position, int restart,
+                std::uint64_t origin = 0)
+        : plan_(plan), bits_(stream, position, origin), restartsToGo_(plan.restartInterval), nextRestart_(restart)
     {
+    }
+
+    std::uint64_t BitPosition() const { return bits_.BitPosition(); }
+    std::array<std::uint32_t, 4> Predictions() const
+    {
+        std::array<std::uint32_t, 4> values{};
+        for (std::size_t i = 0; i < 4; ++i)
+            values[i] = static_cast<std::uint32_t>(predictions_[i]);
+        return values;
+    }
+    void SetPredictions(const std::array<std::uint32_t, 4>& values)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            predictions_[i] = static_cast<int>(values[i]);
+    }
+
+    // One MCU of a sequential scan without restart markers (one block where the scan holds one
+    // component), its DC differences added up and everything else stepped over. False on
+    // damage the library refuses, or where the data ends.
+    bool SkipUnit(const std::vector<FrameComponent>& frame)
+    {
+        for (int i = 0; i < plan_.count; ++i) {
+            const auto slot = static_cast<std::size_t>(i);
+            const FrameComponent& c = frame[static_cast<std::size_t>(plan_.components[slot])];
+            const int blocks = plan_.count > 1 ? c.h * c.v : 1;
+            for (int b = 0; b < blocks; ++b) {
+                int run = 0;
+                int difference = 0;
+                if (!DecodeHuffman(bits_, *plan_.dcTables[slot], true, run, difference))
+                    return false;
+                predictions_[slot] = static_cast<int>(static_cast<std::uint32_t>(predictions_[slot]) +
+                                                      static_cast<std::uint32_t>(difference));
+                if (!bits_.SkipAc(*plan_.acTables[slot]))
+                    return false;
+            }
+        }
+        return true;
     }
 
     // Decodes the MCUs of iMCU row `row` into the components' rows. False on damage the
@@ -641,7 +727,7 @@ private:
 };
 
 // How a band of MCU rows ended.
-enum class BandEnd { Done, Damaged, Stopped, OutOfMemory };
+enum class BandEnd { Done, Damaged, Stopped, OutOfMemory, NotInStep };
 
 BandEnd DecodeBand(std::vector<std::unique_ptr<ScanDecoder>>& decoders, const DcPlanner& plan, const JpegDcFrame& frame,
                    std::uint32_t first, std::uint32_t end, PhotoRowSink& sink)
@@ -682,43 +768,32 @@ bool CanSplitAtRestarts(const DcPlanner& plan)
     return map.markers == intervals - 1;
 }
 
-BandEnd DecodeAtRestarts(const ByteReader& stream, const DcPlanner& plan, const JpegDcFrame& frame, PhotoRowSink& sink)
+// Runs task(0 … count − 1) on up to `threads` threads, each taking the next index until none
+// is left or a task answers false. False when a task did, or could not get its memory.
+template <typename Task>
+bool OnThreads(unsigned threads, std::size_t count, Task&& task)
 {
-    const RestartMap& map = plan.restarts;
-    const ScanPlan& scan = plan.scans[0];
-    const std::uint32_t rows = RowsNeeded(plan, frame);
-    const std::uint32_t bandRows = map.rowsPerStep * map.stepsPerBand;
-    const std::uint32_t bands = (rows + bandRows - 1) / bandRows;
-    std::atomic<std::uint32_t> nextBand{0};
-    std::atomic<int> failure{static_cast<int>(BandEnd::Done)};
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> outOfMemory{false};
     const auto work = [&] {
         try {
             for (;;) {
-                const std::uint32_t band = nextBand.fetch_add(1);
-                if (band >= bands || failure.load() != static_cast<int>(BandEnd::Done))
+                const std::size_t index = next.fetch_add(1);
+                if (index >= count || failed.load())
                     return;
-                // Band b starts after the restart marker that ends interval b × noted − 1.
-                if (band > 0 && band - 1 >= map.starts.size()) {
-                    failure.store(static_cast<int>(BandEnd::Damaged));
-                    return;
-                }
-                const std::uint64_t position = band == 0 ? scan.dataOffset : map.starts[band - 1];
-                const int restart = static_cast<int>((std::uint64_t{band} * map.wantedEvery) & 7);
-                std::vector<std::unique_ptr<ScanDecoder>> decoders;
-                decoders.push_back(std::make_unique<ScanDecoder>(stream, scan, position, restart));
-                const std::uint32_t first = band * bandRows;
-                const BandEnd end = DecodeBand(decoders, plan, frame, first, std::min(rows, first + bandRows), sink);
-                if (end != BandEnd::Done) {
-                    failure.store(static_cast<int>(end));
+                if (!task(index)) {
+                    failed.store(true);
                     return;
                 }
             }
         } catch (const std::bad_alloc&) {
-            failure.store(static_cast<int>(BandEnd::OutOfMemory));
+            outOfMemory.store(true);
+            failed.store(true);
         }
     };
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < std::min<unsigned>(plan.threads, bands); ++i) {
+    for (std::size_t i = 1; i < std::min<std::size_t>(threads, count); ++i) {
         try {
             helpers.emplace_back(work);
         } catch (const std::exception&) {
@@ -728,11 +803,199 @@ BandEnd DecodeAtRestarts(const ByteReader& stream, const DcPlanner& plan, const 
     work();
     for (std::thread& t : helpers)
         t.join();
-    return static_cast<BandEnd>(failure.load());
+    if (outOfMemory.load())
+        throw std::bad_alloc();
+    return !failed.load();
+}
+
+BandEnd DecodeAtRestarts(const ByteReader& stream, const DcPlanner& plan, const JpegDcFrame& frame, PhotoRowSink& sink,
+                         std::size_t& bandCount)
+{
+    const RestartMap& map = plan.restarts;
+    const ScanPlan& scan = plan.scans[0];
+    const std::uint32_t rows = RowsNeeded(plan, frame);
+    const std::uint32_t bandRows = map.rowsPerStep * map.stepsPerBand;
+    const std::uint32_t bands = (rows + bandRows - 1) / bandRows;
+    bandCount = bands;
+    std::atomic<int> end{static_cast<int>(BandEnd::Done)};
+    OnThreads(plan.threads, bands, [&](std::size_t band) {
+        // Band b starts after the restart marker that ends interval b × noted − 1.
+        if (band > 0 && band - 1 >= map.starts.size()) {
+            end.store(static_cast<int>(BandEnd::Damaged));
+            return false;
+        }
+        const std::uint64_t position = band == 0 ? scan.dataOffset : map.starts[band - 1];
+        const int restart = static_cast<int>((std::uint64_t{band} * map.wantedEvery) & 7);
+        std::vector<std::unique_ptr<ScanDecoder>> decoders;
+        decoders.push_back(std::make_unique<ScanDecoder>(stream, scan, position, restart));
+        const auto first = static_cast<std::uint32_t>(band * bandRows);
+        const BandEnd result = DecodeBand(decoders, plan, frame, first, std::min(rows, first + bandRows), sink);
+        if (result != BandEnd::Done)
+            end.store(static_cast<int>(result));
+        return result == BandEnd::Done;
+    });
+    return static_cast<BandEnd>(end.load());
+}
+
+// A decoder's state at the start of an MCU, counted from where it started.
+struct UnitState
+{
+    std::uint64_t position = 0; // in the data with the stuffing dropped
+    std::uint64_t unit = 0;
+    std::array<std::uint32_t, 4> predictions{};
+};
+
+// One chunk of the data decoded from a guess: that its first byte starts an MCU. A Huffman
+// stream falls into step within a few codes, so a few MCUs on the guess is on the MCUs the
+// decoder of the chunk before meets; from there on both agree.
+struct Chunk
+{
+    std::unique_ptr<ScanDecoder> decoder;
+    std::vector<UnitState> starts; // the first MCUs' starts
+    UnitState end;                 // the first MCU start at or after the next chunk's first byte
+    bool ended = false;
+};
+
+// The MCUs a chunk's first starts are noted for; a chunk that has not fallen into step
+// with the one before by then is given up, and the scan decoded on one thread.
+constexpr std::size_t kStepUnits = 256;
+
+std::array<std::uint32_t, 4> Add(std::array<std::uint32_t, 4> a, const std::array<std::uint32_t, 4>& b)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        a[i] += b[i];
+    return a;
+}
+
+std::array<std::uint32_t, 4> Subtract(std::array<std::uint32_t, 4> a, const std::array<std::uint32_t, 4>& b)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        a[i] -= b[i];
+    return a;
+}
+
+// A single sequential scan without restart markers on several threads. First every chunk is
+// decoded from its guess, noting where its MCUs start and where it ends, MCU counts and DC
+// predictions counted from its start. Then, chunk by chunk, the decoder of the chunk before,
+// known to be in step, goes on from its end until it meets an MCU start the next chunk noted,
+// which puts that chunk's counts in step, and on to the next row of MCUs, where a band of
+// rows starts. Last the bands are decoded into rows side by side. NotInStep, before any row
+// is handed on, where a chunk never fell into step or a guess ran into the data's end.
+BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const JpegDcFrame& frame, PhotoRowSink& sink,
+                       std::size_t& bandCount)
+{
+    const ScanPlan& scan = plan.scans[0];
+    const auto& checkpoints = plan.checkpoints;
+    const std::size_t count = checkpoints.size() + 1;
+    const std::uint64_t unitsPerRow = scan.count > 1
+                                          ? plan.McusPerRow()
+                                          : plan.components[static_cast<std::size_t>(scan.components[0])].widthInBlocks;
+    const std::uint32_t rows = RowsNeeded(plan, frame);
+    const std::uint64_t units = unitsPerRow * rows;
+
+    std::vector<Chunk> chunks(count);
+    std::atomic<bool> stopped{false};
+    OnThreads(plan.threads, count, [&](std::size_t j) {
+        Chunk& chunk = chunks[j];
+        chunk.decoder = j == 0 ? std::make_unique<ScanDecoder>(stream, scan, scan.dataOffset, 0)
+                               : std::make_unique<ScanDecoder>(stream, scan, checkpoints[j - 1].offset, 0,
+                                                               checkpoints[j - 1].destuffed);
+        const std::uint64_t endBit = j + 1 < count ? checkpoints[j].destuffed * 8
+                                                   : std::numeric_limits<std::uint64_t>::max();
+        for (std::uint64_t unit = 0;; ++unit) {
+            const UnitState state{chunk.decoder->BitPosition(), unit, chunk.decoder->Predictions()};
+            if (j > 0 && chunk.starts.size() < kStepUnits)
+                chunk.starts.push_back(state);
+            if (state.position >= endBit || unit >= units || (j + 1 == count && j > 0 && unit >= kStepUnits)) {
+                chunk.end = state;
+                chunk.ended = true;
+                return true;
+            }
+            if (unit % 256 == 0 && sink.StopRequested()) {
+                stopped.store(true);
+                return false;
+            }
+            if (!chunk.decoder->SkipUnit(plan.components))
+                return true; // a guess that runs into the data's end says nothing about the data
+        }
+    });
+    if (stopped.load())
+        return BandEnd::Stopped;
+
+    struct Band
+    {
+        std::uint32_t row = 0;
+        std::unique_ptr<ScanDecoder> decoder;
+    };
+    std::vector<Band> bands;
+    bands.push_back({0, std::make_unique<ScanDecoder>(stream, scan, scan.dataOffset, 0)});
+    std::uint64_t offset = 0;                  // chunk j − 1's MCUs counted from the scan's start
+    std::array<std::uint32_t, 4> correction{}; // and its true predictions less its own
+    for (std::size_t j = 1; j < count; ++j) {
+        const Chunk& before = chunks[j - 1];
+        const Chunk& next = chunks[j];
+        if (!before.ended)
+            return BandEnd::NotInStep;
+        std::uint64_t unit = before.end.unit + offset;
+        if (unit >= units)
+            break; // the chunk before reached the last MCU
+        ScanDecoder& decoder = *before.decoder;
+        const std::uint64_t rowStart = (unit + unitsPerRow - 1) / unitsPerRow * unitsPerRow;
+        bool placed = rowStart >= units || rowStart / unitsPerRow <= bands.back().row;
+        bool inStep = false;
+        std::size_t e = 0;
+        std::uint64_t nextOffset = 0;
+        std::array<std::uint32_t, 4> nextCorrection{};
+        for (;;) {
+            const std::uint64_t position = decoder.BitPosition();
+            const std::array<std::uint32_t, 4> predictions = Add(decoder.Predictions(), correction);
+            if (!inStep) {
+                while (e < next.starts.size() && next.starts[e].position < position)
+                    ++e;
+                if (e == next.starts.size())
+                    return BandEnd::NotInStep;
+                if (next.starts[e].position == position) {
+                    // In step only where the chunk still decoded from its guess there.
+                    if (next.ended && next.starts[e].unit > next.end.unit)
+                        return BandEnd::NotInStep;
+                    inStep = true;
+                    nextOffset = unit - next.starts[e].unit;
+                    nextCorrection = Subtract(predictions, next.starts[e].predictions);
+                }
+            }
+            if (!placed && unit == rowStart) {
+                auto band = std::make_unique<ScanDecoder>(decoder);
+                band->SetPredictions(predictions);
+                bands.push_back({static_cast<std::uint32_t>(rowStart / unitsPerRow), std::move(band)});
+                placed = true;
+            }
+            if (inStep && placed)
+                break;
+            if (unit >= units || !decoder.SkipUnit(plan.components))
+                return BandEnd::NotInStep;
+            ++unit;
+        }
+        offset = nextOffset;
+        correction = nextCorrection;
+    }
+    chunks.clear();
+    bandCount = bands.size();
+
+    std::atomic<int> end{static_cast<int>(BandEnd::Done)};
+    OnThreads(plan.threads, bands.size(), [&](std::size_t b) {
+        std::vector<std::unique_ptr<ScanDecoder>> decoders;
+        decoders.push_back(std::move(bands[b].decoder));
+        const std::uint32_t last = b + 1 < bands.size() ? bands[b + 1].row : rows;
+        const BandEnd result = DecodeBand(decoders, plan, frame, bands[b].row, last, sink);
+        if (result != BandEnd::Done)
+            end.store(static_cast<int>(result));
+        return result == BandEnd::Done;
+    });
+    return static_cast<BandEnd>(end.load());
 }
 
 JpegDcOutcome DecodePlanned(const ByteReader& stream, const JpegDcFrame& frame, const DcPlanner& plan,
-                            PhotoRowSink& sink, HRESULT& result, std::string& message)
+                            PhotoRowSink& sink, HRESULT& result, std::string& message, std::size_t& bands)
 {
     if (const HRESULT hr = sink.Begin(frame.photoWidth, frame.photoHeight, frame.rowWidth, frame.rowCount);
         FAILED(hr)) {
@@ -740,10 +1003,13 @@ JpegDcOutcome DecodePlanned(const ByteReader& stream, const JpegDcFrame& frame, 
         message = "The thumbnail cannot be made.";
         return JpegDcOutcome::Failed;
     }
-    BandEnd end = BandEnd::Done;
-    if (CanSplitAtRestarts(plan)) {
-        end = DecodeAtRestarts(stream, plan, frame, sink);
-    } else {
+    BandEnd end = BandEnd::NotInStep;
+    if (CanSplitAtRestarts(plan))
+        end = DecodeAtRestarts(stream, plan, frame, sink, bands);
+    else if (!plan.checkpoints.empty())
+        end = DecodeInChunks(stream, plan, frame, sink, bands);
+    if (end == BandEnd::NotInStep) {
+        bands = 1;
         std::vector<std::unique_ptr<ScanDecoder>> decoders;
         for (const ScanPlan& scan : plan.scans)
             decoders.push_back(std::make_unique<ScanDecoder>(stream, scan, scan.dataOffset, 0));
@@ -760,6 +1026,7 @@ JpegDcOutcome DecodePlanned(const ByteReader& stream, const JpegDcFrame& frame, 
         message = "The load was stopped.";
         return JpegDcOutcome::Failed;
     case BandEnd::OutOfMemory: throw std::bad_alloc();
+    case BandEnd::NotInStep: break; // never left after the one-thread decode
     }
     result = S_OK;
     return JpegDcOutcome::Decoded;
@@ -778,13 +1045,19 @@ unsigned ThreadsFor(const JpegDcFrame& frame)
 } // namespace
 
 JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink, HRESULT& result,
-                                std::string& message)
+                                std::string& message, JpegDcStats* stats)
 {
+    JpegDcStats ignored;
+    JpegDcStats& watched = stats ? *stats : ignored;
     try {
         const std::unique_ptr<ByteSource> bytes = JpegBytesOf(source);
         const ByteReader stream(*bytes);
         DcPlanner plan;
         plan.threads = frame.threads != 0 ? frame.threads : ThreadsFor(frame);
+        // A chunk should hold some milliseconds of decoding; where the threads are asked for
+        // (the tests), small photos are split too.
+        plan.smallestChunk = frame.threads != 0 ? 512 : 256 * 1024;
+        plan.streamSize = stream.Size();
         switch (WalkJpegStream(stream, plan)) {
         case JpegStreamShape::Whole: break;
         case JpegStreamShape::EndsInScan: return JpegDcOutcome::DecodeFully;
@@ -805,7 +1078,7 @@ JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& fra
             if (frame.blockSizes[ci] != 0 && frame.blockSizes[ci] != plan.components[ci].blockSize)
                 return JpegDcOutcome::UseLibrary;
         }
-        return DecodePlanned(stream, frame, plan, sink, result, message);
+        return DecodePlanned(stream, frame, plan, sink, result, message, watched.bands);
     } catch (const std::bad_alloc&) {
         result = E_OUTOFMEMORY;
         message = "Out of memory.";

@@ -41,6 +41,14 @@ enum class JpegDcOutcome {
     DecodeFully, // the stream ends inside a scan: only a full decode can tell whether it is whole
 };
 
+// What a decode did, for those who watch it (the tests).
+struct JpegDcStats
+{
+    // The bands of rows decoded side by side: more than one where a scan was split at its
+    // restart markers or into chunks that fell into step.
+    std::size_t bands = 0;
+};
+
 // Checks the shape of the whole stream (a stream cut inside a marker segment or holding
 // too many scans is refused, as a fully decoded one would be), then decodes the scans
 // into `sink` as rows of four bytes a pixel: blue, green, red and 255 for gray, YCbCr and
@@ -49,4 +57,4 @@ enum class JpegDcOutcome {
 // data the library would refuse is refused here too. `result` is S_OK, E_FAIL, E_OUTOFMEMORY
 // or what the sink's Begin returned.
 JpegDcOutcome DecodeJpegDcScans(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink, HRESULT& result,
-                                std::string& message);
+                                std::string& message, JpegDcStats* stats = nullptr);

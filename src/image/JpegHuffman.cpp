@@ -77,6 +77,7 @@ void ScanBits::Fill()
         ++used;
     }
     bytes_.Take(used);
+    taken_ += used;
     // A stuffed byte, a marker, or the window's end, a byte at a time.
     while (count_ <= 56 && marker_ == 0) {
         int c = bytes_.Next();
@@ -95,6 +96,7 @@ void ScanBits::Fill()
         }
         buffer_ |= std::uint64_t{static_cast<std::uint8_t>(c)} << (56 - count_);
         count_ += 8;
+        ++taken_;
     }
 }
 

@@ -62,7 +62,15 @@ inline int ExtendValue(std::uint32_t bits, int size)
 class ScanBits
 {
 public:
-    ScanBits(const ByteReader& stream, std::uint64_t position) : bytes_(stream, position) {}
+    // `origin` is the place of the byte at `position` in the data with its stuffed bytes
+    // dropped, so that readers started at different places count the same bits alike.
+    ScanBits(const ByteReader& stream, std::uint64_t position, std::uint64_t origin = 0)
+        : bytes_(stream, position), taken_(origin)
+    {
+    }
+
+    // The place of the next bit in the data with its stuffed bytes dropped.
+    std::uint64_t BitPosition() const { return taken_ * 8 - static_cast<std::uint64_t>(count_); }
 
     // At least n (at most 57) bits are buffered; false when the data ends first.
     bool Ensure(int n)
@@ -108,6 +116,7 @@ private:
     int NextMarker();
 
     ByteStream bytes_;
+    std::uint64_t taken_ = 0; // data bytes taken into the buffer, counted from the origin
     std::uint64_t buffer_ = 0;
     int count_ = 0;
     int marker_ = 0; // a marker met and not yet consumed

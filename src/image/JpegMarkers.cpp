@@ -75,9 +75,11 @@ JpegStreamShape WalkJpegStream(const ByteReader& stream, JpegSegmentVisitor& vis
                 c = bytes.Next();
             if (c < 0)
                 return JpegStreamShape::EndsInScan;
-            if (c >= 0xD0 && c <= 0xD7) {
+            if (c == 0x00) {
+                visitor.StuffedZero(bytes.Position());
+            } else if (c >= 0xD0 && c <= 0xD7) {
                 visitor.RestartMarker(c, bytes.Position());
-            } else if (c != 0x00) {
+            } else {
                 code = c;
                 break;
             }

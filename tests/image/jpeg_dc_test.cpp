@@ -315,11 +315,18 @@ TEST(JpegDcScans, giveTheLibrarysPixelsForEveryLayout)
                 OneEighthSink direct;
                 HRESULT hr = E_FAIL;
                 std::string message;
-                EXPECT_EQ(DecodeJpegDcScans(SourceOf(bytes), frame, direct, hr, message), c.expected)
+                JpegDcStats stats;
+                EXPECT_EQ(DecodeJpegDcScans(SourceOf(bytes), frame, direct, hr, message, &stats), c.expected)
                     << what << " on " << threads;
                 if (c.expected == JpegDcOutcome::Decoded) {
                     EXPECT_EQ(hr, S_OK) << what;
                     EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << what << " on " << threads;
+                }
+                // A baseline scan of the common layouts is split, at its restart markers or into
+                // chunks that fall into step, where it has rows and data enough.
+                if (threads > 1 && c.script == Script::Sequential && width > 100 &&
+                    (c.sampling == k420 || c.components == 1)) {
+                    EXPECT_GT(stats.bands, 1u) << what;
                 }
             }
 
@@ -396,7 +403,11 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
     DcCase sequentialGray = kCases[14];
     sequentialGray.name = "gray, restarts, sequential";
     sequentialGray.script = Script::Sequential;
-    for (const DcCase& c : {kCases[8], kCases[14], sequential420, sequentialGray}) {
+    // And one without restart markers, split into chunks on several threads.
+    DcCase sequentialChunks = kCases[1];
+    sequentialChunks.name = "YCbCr 4:2:0, sequential";
+    sequentialChunks.script = Script::Sequential;
+    for (const DcCase& c : {kCases[8], kCases[14], sequential420, sequentialGray, sequentialChunks}) {
         const Bytes good = WriteCase(c, 203, 157);
         const auto [start, end] = FirstScanData(good);
         ASSERT_LT(start, end) << c.name;
@@ -427,7 +438,16 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
             garbage.insert(garbage.begin() + static_cast<std::ptrdiff_t>(i), {0x12, 0xFF, 0x00, 0x34});
             damaged.push_back(std::move(garbage));
         }
-        ASSERT_GT(restarts, 2) << c.name;
+        if (c.restartInterval != 0) {
+            ASSERT_GT(restarts, 2) << c.name;
+        } else {
+            // Without markers to go wrong, the data cut short is what the library refuses.
+            for (std::size_t cut = start + 100; cut < end; cut += (end - start) / 7) {
+                Bytes copy(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+                copy.insert(copy.end(), {0xFF, 0xD9});
+                damaged.push_back(std::move(copy));
+            }
+        }
         int refused = 0;
         for (const Bytes& bytes : damaged) {
             DecodedPixels expected;
@@ -437,14 +457,16 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
             const HRESULT ours = Ours(bytes, actual);
             const std::size_t index = static_cast<std::size_t>(&bytes - damaged.data());
             ASSERT_EQ(SUCCEEDED(ours), SUCCEEDED(library)) << c.name << " damaged copy " << index;
-            if (SUCCEEDED(library))
+            if (SUCCEEDED(library)) {
                 ASSERT_TRUE(SamePixels(actual, expected)) << c.name << " damaged copy " << index;
-            else
+            } else {
                 ++refused;
+            }
             // The scan split at its restart markers on several threads, where the markers
             // themselves are damaged and now and then elsewhere.
             JpegDcFrame frame;
-            if (IsProgressive(c.script) || (index < firstMarkerCopy && index % 50 != 0) || !FrameOf(bytes, frame))
+            const std::size_t every = c.restartInterval != 0 ? 50 : 20;
+            if (IsProgressive(c.script) || (index < firstMarkerCopy && index % every != 0) || !FrameOf(bytes, frame))
                 continue;
             frame.threads = 4;
             OneEighthSink split;
@@ -454,8 +476,9 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
             if (outcome == JpegDcOutcome::DecodeFully || outcome == JpegDcOutcome::UseLibrary)
                 continue;
             ASSERT_EQ(SUCCEEDED(hr), SUCCEEDED(library)) << c.name << " damaged copy " << index << " on 4 threads";
-            if (SUCCEEDED(library))
+            if (SUCCEEDED(library)) {
                 ASSERT_TRUE(SamePixels(split.rows.pixels, expected)) << c.name << " damaged copy " << index;
+            }
         }
         // The damage must reach both verdicts for the comparison to mean anything.
         EXPECT_GT(refused, 0) << c.name;
