@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the JPEG decoder and the shrinking step, as a photo load does,
 // and once more at the smallest reduced size, so that the small inputs fuzzed here reach
-// the reading of a progressive stream's block means as well (a photo load reads that
-// only for photos of thousands of rows).
+// our own reading of every block's mean as well (a photo load reads that only for photos
+// of thousands of rows).
 
 #include "PhotoDecodeFuzz.h"
 
@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JpegSource source;
     source.data = data;
     source.size = size;
+    // On several threads, so that a baseline scan is split at its restart markers or into
+    // chunks decoded from a guess, however small it is.
     SmallestSink sink;
-    DecodeJpegRows(source, sink);
+    DecodeJpegRows(source, sink, nullptr, 3);
     return 0;
 }

@@ -79,6 +79,7 @@ struct ScanPlan
     std::array<std::shared_ptr<const HuffmanTable>, 4> acTables{}; // for sequential scans
     int ah = 0;
     int al = 0;
+    std::array<int, 4> selectors{}; // each component's table numbers, DC in the high four bits
     std::uint32_t restartInterval = 0;
 };
 
@@ -399,6 +400,7 @@ private:
                 c.latched = true;
             }
             const int selectors = tables[static_cast<std::size_t>(i)];
+            scan.selectors[static_cast<std::size_t>(i)] = selectors;
             if (scan.ah == 0) {
                 auto& dc = scan.dcTables[static_cast<std::size_t>(i)];
                 if (!(dc = TableFor(selectors >> 4, true))) {
@@ -523,17 +525,23 @@ public:
             const FrameComponent& c = frame[static_cast<std::size_t>(plan_.components[slot])];
             const int blocks = plan_.count > 1 ? c.h * c.v : 1;
             for (int b = 0; b < blocks; ++b) {
-                int run = 0;
-                int difference = 0;
-                if (!DecodeHuffman(bits_, *plan_.dcTables[slot], true, run, difference))
-                    return false;
-                predictions_[slot] = static_cast<int>(static_cast<std::uint32_t>(predictions_[slot]) +
-                                                      static_cast<std::uint32_t>(difference));
-                if (!bits_.SkipAc(*plan_.acTables[slot]))
+                if (!SkipBlock(slot))
                     return false;
             }
         }
         return true;
+    }
+
+    // One block of the scan's component `slot`, the same way.
+    bool SkipBlock(std::size_t slot)
+    {
+        int run = 0;
+        int difference = 0;
+        if (!DecodeHuffman(bits_, *plan_.dcTables[slot], true, run, difference))
+            return false;
+        predictions_[slot] = static_cast<int>(static_cast<std::uint32_t>(predictions_[slot]) +
+                                              static_cast<std::uint32_t>(difference));
+        return bits_.SkipAc(*plan_.acTables[slot]);
     }
 
     // Decodes the MCUs of iMCU row `row` into the components' rows. False on damage the
@@ -887,9 +895,33 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
     const ScanPlan& scan = plan.scans[0];
     const auto& checkpoints = plan.checkpoints;
     const std::size_t count = checkpoints.size() + 1;
-    const std::uint64_t unitsPerRow = scan.count > 1
+    // Where every component has one block an MCU and all share their tables, a guess falls into
+    // step with the blocks but perhaps not with the MCUs: the blocks read the same whichever
+    // component each is taken for. Such a scan is followed block by block, a block's component
+    // told by its place, and a chunk's predictions turned round by its offset.
+    bool byBlock = scan.count > 1;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(scan.count); ++i) {
+        const FrameComponent& c = plan.components[static_cast<std::size_t>(scan.components[i])];
+        byBlock = byBlock && c.h * c.v == 1 && scan.selectors[i] == scan.selectors[0];
+    }
+    const std::size_t slots = byBlock ? static_cast<std::size_t>(scan.count) : 1;
+    const std::uint64_t unitsPerRow = byBlock ? std::uint64_t{plan.McusPerRow()} * slots
+                                      : scan.count > 1
                                           ? plan.McusPerRow()
                                           : plan.components[static_cast<std::size_t>(scan.components[0])].widthInBlocks;
+    // A decoder's next unit, `own` counted from where it started.
+    const auto skip = [&](ScanDecoder& decoder, std::uint64_t own) {
+        return byBlock ? decoder.SkipBlock(own % slots) : decoder.SkipUnit(plan.components);
+    };
+    // Predictions kept by the place a block had in a decoder's own count, by true component.
+    const auto turned = [&](const std::array<std::uint32_t, 4>& own, std::uint64_t offset) {
+        if (!byBlock)
+            return own;
+        std::array<std::uint32_t, 4> predictions{};
+        for (std::size_t c = 0; c < slots; ++c)
+            predictions[c] = own[(c + slots - offset % slots) % slots];
+        return predictions;
+    };
     const std::uint32_t rows = RowsNeeded(plan, frame);
     const std::uint64_t units = unitsPerRow * rows;
 
@@ -915,7 +947,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
                 stopped.store(true);
                 return false;
             }
-            if (!chunk.decoder->SkipUnit(plan.components))
+            if (!skip(*chunk.decoder, unit))
                 return true; // a guess that runs into the data's end says nothing about the data
         }
     });
@@ -948,7 +980,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
         std::array<std::uint32_t, 4> nextCorrection{};
         for (;;) {
             const std::uint64_t position = decoder.BitPosition();
-            const std::array<std::uint32_t, 4> predictions = Add(decoder.Predictions(), correction);
+            const std::array<std::uint32_t, 4> predictions = Add(turned(decoder.Predictions(), offset), correction);
             if (!inStep) {
                 while (e < next.starts.size() && next.starts[e].position < position)
                     ++e;
@@ -956,11 +988,11 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
                     return BandEnd::NotInStep;
                 if (next.starts[e].position == position) {
                     // In step only where the chunk still decoded from its guess there.
-                    if (next.ended && next.starts[e].unit > next.end.unit)
+                    if ((next.ended && next.starts[e].unit > next.end.unit) || next.starts[e].unit > unit)
                         return BandEnd::NotInStep;
                     inStep = true;
                     nextOffset = unit - next.starts[e].unit;
-                    nextCorrection = Subtract(predictions, next.starts[e].predictions);
+                    nextCorrection = Subtract(predictions, turned(next.starts[e].predictions, nextOffset));
                 }
             }
             if (!placed && unit == rowStart) {
@@ -971,7 +1003,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
             }
             if (inStep && placed)
                 break;
-            if (unit >= units || !decoder.SkipUnit(plan.components))
+            if (unit >= units || !skip(decoder, unit - offset))
                 return BandEnd::NotInStep;
             ++unit;
         }

@@ -120,7 +120,7 @@ JpegDcOutcome DecodeDcScansOutsideTheLibrary(const JpegSource& source, const Jpe
 
 // The frame that calls setjmp. Everything here is a C structure or a plain value that is
 // not changed between setjmp and a jump, so nothing needs unwinding.
-HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorManager& manager)
+HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorManager& manager, unsigned threads)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -197,6 +197,7 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
         frame.photoHeight = cinfo.image_height;
         frame.rowWidth = cinfo.output_width;
         frame.rowCount = cinfo.output_height;
+        frame.threads = threads;
         for (int ci = 0; ci < cinfo.num_components && ci < 4; ++ci) {
 #if JPEG_LIB_VERSION >= 70
             frame.blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_h_scaled_size;
@@ -267,10 +268,10 @@ unsigned ChooseJpegScaleDenominator(std::uint32_t width, std::uint32_t height, s
     return 1;
 }
 
-HRESULT DecodeJpegRows(const JpegSource& source, PhotoRowSink& sink, std::string* message)
+HRESULT DecodeJpegRows(const JpegSource& source, PhotoRowSink& sink, std::string* message, unsigned threads)
 {
     JpegErrorManager manager;
-    const HRESULT hr = DecodeInFrame(source, sink, manager);
+    const HRESULT hr = DecodeInFrame(source, sink, manager, threads);
     if (FAILED(hr) && message)
         *message = manager.message;
     return hr;

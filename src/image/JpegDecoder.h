@@ -33,5 +33,8 @@ unsigned ChooseJpegScaleDenominator(std::uint32_t width, std::uint32_t height, s
 // tables only), a stream cut short inside a scan, too many scans or an unsupported colour
 // layout; E_OUTOFMEMORY when the library's buffers do not fit; or what the sink's Begin
 // returned. `message` receives the library's text (or ours) on failure; it is for
-// diagnosis, never shown.
-HRESULT DecodeJpegRows(const JpegSource& source, PhotoRowSink& sink, std::string* message = nullptr);
+// diagnosis, never shown. `threads` caps the threads a baseline photo at one eighth is
+// decoded on (0: as many as its size is worth; others, the fuzzers among them, ask for
+// several so that small photos are split too).
+HRESULT DecodeJpegRows(const JpegSource& source, PhotoRowSink& sink, std::string* message = nullptr,
+                       unsigned threads = 0);

@@ -9,6 +9,7 @@
 #include "image/JpegDecoder.h"
 
 #include <csetjmp>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -274,8 +275,7 @@ const DcCase kCases[] = {
 std::vector<DcCase> EveryLayout()
 {
     std::vector<DcCase> cases(std::begin(kCases), std::end(kCases));
-    std::vector<std::string>& names = *new std::vector<std::string>(); // lives as long as the test program
-    names.reserve(std::size(kCases));
+    static std::deque<std::string> names; // the cases point into it, so it never moves a name
     for (const DcCase& c : kCases) {
         if (c.script != Script::Library)
             continue;
@@ -323,9 +323,10 @@ TEST(JpegDcScans, giveTheLibrarysPixelsForEveryLayout)
                     EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << what << " on " << threads;
                 }
                 // A baseline scan of the common layouts is split, at its restart markers or into
-                // chunks that fall into step, where it has rows and data enough.
+                // chunks that fall into step, where it has rows and data enough; CMYK, whose
+                // components share their tables, falls into step block by block.
                 if (threads > 1 && c.script == Script::Sequential && width > 100 &&
-                    (c.sampling == k420 || c.components == 1)) {
+                    (c.sampling == k420 || c.components == 1 || c.colour == JpegDcColour::Cmyk)) {
                     EXPECT_GT(stats.bands, 1u) << what;
                 }
             }
