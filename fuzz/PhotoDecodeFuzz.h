@@ -8,14 +8,29 @@
 // for speed: a few bytes claiming a large image make every run of that input a full-size
 // decode, time taken from the inputs that reach new code. A header that cannot be read
 // here goes to the decoder as it is, which judges it.
+//
+// The decode budget here is far below the program's, for the same reason. A library that
+// allocates a large buffer on its own (libjpeg's coefficients, libtiff's strips and tiles)
+// would then refuse for want of memory where the program, at its own budget, would have
+// let it take gigabytes. So a library's refusal is a finding: the decoders must check
+// such a buffer against the budget before the library is asked for it. An input claiming
+// a large image is not decoded, but its decode is started and stopped at its first rows,
+// past the point where the libraries allocate.
 
+#include "image/JpegDecoder.h"
 #include "image/MemoryGuard.h"
 #include "image/PhotoImageLoader.h"
+#include "image/PsdImageReader.h"
 #include "image/ThumbnailBuilder.h"
+#include "image/TiffDecoder.h"
+#include "platform/ByteSource.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <span>
 
 namespace fuzz_limit {
 
@@ -152,16 +167,73 @@ inline bool ClaimsTooManyPixels(PhotoImageKind kind, const std::uint8_t* data, s
 
 } // namespace fuzz_limit
 
-inline int FuzzPhotoDecode(PhotoImageKind kind, const std::uint8_t* data, std::size_t size)
+namespace fuzz_limit {
+
+// Takes the rows at the size asked for (the full size, or the smallest the decoder can
+// give), and asks the decoder to stop once the first have come.
+class FirstRowsSink final : public PhotoRowSink
+{
+public:
+    explicit FirstRowsSink(bool fullSize) : fullSize_(fullSize) {}
+    void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
+                        std::uint32_t& usefulHeight) const override
+    {
+        usefulWidth = fullSize_ ? width : 1;
+        usefulHeight = fullSize_ ? height : 1;
+    }
+    HRESULT Begin(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return S_OK; }
+    void TakeRows(std::uint32_t, std::uint32_t, const std::uint8_t*, std::size_t) override { taken_ = true; }
+    bool StopRequested() const override { return taken_; }
+
+private:
+    const bool fullSize_;
+    std::atomic<bool> taken_{false};
+};
+
+inline void DecodeFirstRows(PhotoImageKind kind, const std::uint8_t* data, std::size_t size)
+{
+    for (const bool fullSize : {true, false}) {
+        FirstRowsSink sink(fullSize);
+        switch (kind) {
+        case PhotoImageKind::Jpeg: {
+            JpegSource source;
+            source.data = data;
+            source.size = size;
+            DecodeJpegRows(source, sink);
+            break;
+        }
+        case PhotoImageKind::Tiff: DecodeTiffRowsFromMemory(data, size, sink); break;
+        case PhotoImageKind::Psd: {
+            SpanByteSource source(std::span(data, size));
+            ReadPsdImage(source, sink);
+            break;
+        }
+        case PhotoImageKind::Unsupported: break;
+        }
+    }
+}
+
+} // namespace fuzz_limit
+
+// True when the input was decoded in full, false when it was only started.
+inline bool FuzzPhotoDecode(PhotoImageKind kind, const std::uint8_t* data, std::size_t size)
 {
     // Inputs are small; a claimed size beyond this is refused like one beyond the machine.
     static const bool capped = (SetDecodeMemoryLimit(16u << 20), true);
     (void)capped;
-    if (fuzz_limit::ClaimsTooManyPixels(kind, data, size))
-        return -1; // not worth keeping in the corpus either
-    for (const int pixelsPerInch : {fuzz_limit::kPixelsPerInch, fuzz_limit::kLowPixelsPerInch}) {
-        PhotoThumbnail thumbnail;
-        DecodePhotoFromMemory(kind, data, size, pixelsPerInch, thumbnail);
+    const std::uint64_t refusals = LibraryMemoryRefusals();
+    const bool tooLarge = fuzz_limit::ClaimsTooManyPixels(kind, data, size);
+    if (tooLarge) {
+        fuzz_limit::DecodeFirstRows(kind, data, size);
+    } else {
+        for (const int pixelsPerInch : {fuzz_limit::kPixelsPerInch, fuzz_limit::kLowPixelsPerInch}) {
+            PhotoThumbnail thumbnail;
+            DecodePhotoFromMemory(kind, data, size, pixelsPerInch, thumbnail);
+        }
     }
-    return 0;
+    if (LibraryMemoryRefusals() != refusals) {
+        std::fputs("a library refused a buffer that was not checked against the decode budget first\n", stderr);
+        __builtin_trap();
+    }
+    return !tooLarge;
 }

@@ -46,8 +46,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (FuzzPhotoDecode(PhotoImageKind::Jpeg, data, size) != 0)
-        return -1;
+    if (!FuzzPhotoDecode(PhotoImageKind::Jpeg, data, size))
+        return 0;
     JpegSource source;
     source.data = data;
     source.size = size;

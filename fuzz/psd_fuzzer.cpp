@@ -4,5 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return FuzzPhotoDecode(PhotoImageKind::Psd, data, size);
+    FuzzPhotoDecode(PhotoImageKind::Psd, data, size);
+    return 0;
 }

@@ -4,5 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return FuzzPhotoDecode(PhotoImageKind::Tiff, data, size);
+    FuzzPhotoDecode(PhotoImageKind::Tiff, data, size);
+    return 0;
 }

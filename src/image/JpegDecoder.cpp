@@ -46,7 +46,10 @@ JpegErrorManager& ManagerOf(j_common_ptr cinfo)
 {
     JpegErrorManager& manager = ManagerOf(cinfo);
     const int code = cinfo->err->msg_code;
-    manager.result = (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) ? E_OUTOFMEMORY : E_FAIL;
+    const bool memory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
+    if (memory)
+        NoteLibraryMemoryRefusal();
+    manager.result = memory ? E_OUTOFMEMORY : E_FAIL;
     (*cinfo->err->format_message)(cinfo, manager.message);
     std::longjmp(manager.jump, 1);
 }
@@ -107,6 +110,29 @@ bool EveryDcKnown(const jpeg_decompress_struct& cinfo)
     return true;
 }
 
+// The coefficient buffer for the whole image that the library allocates when it starts
+// to decompress a stream it cannot decode in one pass: one of several scans (progressive,
+// or a first scan without every component, arithmetic or Huffman alike), or one read in
+// buffered mode. One block of 64 two-byte coefficients per 8 × 8 samples of every
+// component, rounded up to whole sampling units. 0 when the library decodes straight to
+// rows. Valid once the header has been read.
+std::uint64_t WholeImageCoefficientBytes(jpeg_decompress_struct& cinfo)
+{
+    if (!jpeg_has_multiple_scans(&cinfo) && !cinfo.buffered_image)
+        return 0;
+    const auto roundUp = [](std::uint64_t n, int unit) {
+        const auto u = static_cast<std::uint64_t>(std::max(unit, 1));
+        return (n + u - 1) / u * u;
+    };
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
 // Our own reader runs in a frame of its own: it holds objects with destructors, and no
 // library call that could jump out is made while they live.
 JpegDcOutcome DecodeDcScansOutsideTheLibrary(const JpegSource& source, const JpegDcFrame& frame, PhotoRowSink& sink,
@@ -140,9 +166,10 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
 
     jpeg_create_decompress(&cinfo);
     const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
-    // The library's own buffers (a progressive image keeps every coefficient) are held to
-    // the same budget as ours; beyond it the library refuses instead of allocating.
-    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(DecodeMemoryBudget(), LONG_MAX));
+    // The library's own buffers are held to the budget as well; its large one, the
+    // coefficients of a progressive image, is checked below before it is allocated, and
+    // beyond the limit the library refuses instead of allocating.
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(LibraryMemoryLimit(), LONG_MAX));
     progress.pub.progress_monitor = WatchJpegScans;
     cinfo.progress = &progress.pub;
     if (source.file)
@@ -216,6 +243,8 @@ HRESULT DecodeInFrame(const JpegSource& source, PhotoRowSink& sink, JpegErrorMan
         cinfo.buffered_image = TRUE;
         cinfo.do_block_smoothing = FALSE;
     }
+    if (!FitsInMemory(WholeImageCoefficientBytes(cinfo)))
+        Abandon(common, E_OUTOFMEMORY, "The JPEG stream's coefficients do not fit in memory.");
 
     jpeg_start_decompress(&cinfo);
     const JDIMENSION width = cinfo.output_width;

@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<std::uint64_t> memoryLimit{0};
+std::atomic<std::uint64_t> libraryRefusals{0};
 
 // MemAvailable counts the page cache the kernel can drop, which free memory alone does not.
 std::optional<std::uint64_t> MemAvailableBytes()
@@ -44,7 +45,7 @@ std::uint64_t AvailableSystemMemory()
 
 std::uint64_t DecodeMemoryBudget()
 {
-    std::uint64_t budget = AvailableSystemMemory();
+    std::uint64_t budget = std::min(kPhotoDecodeBudget, AvailableSystemMemory());
     rlimit addressSpace{};
     if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
         budget = std::min<std::uint64_t>(budget, addressSpace.rlim_cur);
@@ -57,6 +58,21 @@ std::uint64_t DecodeMemoryBudget()
 bool FitsInMemory(std::uint64_t bytes)
 {
     return bytes <= DecodeMemoryBudget() && bytes <= std::numeric_limits<std::size_t>::max();
+}
+
+std::uint64_t LibraryMemoryLimit()
+{
+    return DecodeMemoryBudget() + kLibraryMemoryRoom;
+}
+
+void NoteLibraryMemoryRefusal()
+{
+    libraryRefusals.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t LibraryMemoryRefusals()
+{
+    return libraryRefusals.load(std::memory_order_relaxed);
 }
 
 void SetDecodeMemoryLimit(std::uint64_t bytes)

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,8 +35,11 @@ struct OptionsFreer
 
 // The library's messages are of no use to the user and nothing is logged: a handler that
 // swallows them tells the library they have been dealt with.
-int SwallowTiffMessage(TIFF*, void*, const char*, const char*, va_list)
+int SwallowTiffMessage(TIFF*, void*, const char* module, const char* format, va_list)
 {
+    // The library's allocation wrappers report an allocation beyond the open options' limit.
+    if (module && format && std::strncmp(module, "_TIFF", 5) == 0 && std::strstr(format, "byte limit"))
+        NoteLibraryMemoryRefusal();
     return 1;
 }
 
@@ -55,7 +59,7 @@ std::unique_ptr<TIFFOpenOptions, OptionsFreer> MakeOptions()
         return options;
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), SwallowTiffMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), SwallowTiffMessage, nullptr);
-    const std::uint64_t budget = std::min<std::uint64_t>(DecodeMemoryBudget(), std::numeric_limits<tmsize_t>::max());
+    const std::uint64_t budget = std::min<std::uint64_t>(LibraryMemoryLimit(), std::numeric_limits<tmsize_t>::max());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(budget));
     return options;
 }
@@ -152,6 +156,19 @@ constexpr std::uint32_t kBandRows = 16;
 // and every thread holds a handle, its buffers and a band.
 constexpr unsigned kMostThreads = 6;
 
+// What the library holds on one handle while it converts a band: the strip or tile it
+// decodes into, for a planar file one per colour plane (three, or four with alpha). None
+// when the library cannot size them.
+std::optional<std::uint64_t> LibraryPieceBytes(TIFF* tif)
+{
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const std::uint64_t piece = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (piece == 0)
+        return std::nullopt;
+    return CheckedProduct(piece, planar == PLANARCONFIG_SEPARATE ? 4 : 1);
+}
+
 // Opens another handle on the same file, for another thread.
 using TiffOpener = std::function<UniqueTiff()>;
 
@@ -243,14 +260,20 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
     if (!TIFFIsTiled(tif) && TIFFNumberOfStrips(tif) == 1 && first.ConvertsRowByRow(tif))
         return ReadRowByRow(tif, first, width, length, sink);
 
+    // Every thread holds its band and the library's pieces behind it; both are checked
+    // before either is allocated (a single tile or strip of a crafted file may claim
+    // gigabytes).
+    const std::optional<std::uint64_t> pieceBytes = LibraryPieceBytes(tif);
+    if (!pieceBytes)
+        return E_FAIL;
+    const std::uint64_t threadBytes = bandBytes + *pieceBytes;
+    if (!FitsInMemory(threadBytes))
+        return E_OUTOFMEMORY;
     if (threads == 0)
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
     threads = static_cast<unsigned>(
-        std::min<std::uint64_t>({threads, bands, std::max<std::uint64_t>(1, kBandMemory / bandBytes)}));
-    if (!FitsInMemory(bandBytes * threads))
-        threads = 1;
-    if (!FitsInMemory(bandBytes))
-        return E_OUTOFMEMORY;
+        std::min<std::uint64_t>({threads, bands, std::max<std::uint64_t>(1, kBandMemory / bandBytes),
+                                 std::max<std::uint64_t>(1, DecodeMemoryBudget() / threadBytes)}));
 
     // Each thread takes the next band until none is left, or until one fails.
     std::atomic<std::uint32_t> nextBand{0};

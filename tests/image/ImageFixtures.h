@@ -40,6 +40,7 @@ struct JpegLayout
     // A scan script of our own for a progressive stream; empty for the library's.
     std::vector<jpeg_scan_info> scans;
     unsigned restartInterval = 0; // in MCUs
+    bool arithmetic = false;      // arithmetic coding instead of Huffman tables
 };
 
 inline Bytes WriteJpeg(const JpegLayout& layout)
@@ -66,6 +67,7 @@ inline Bytes WriteJpeg(const JpegLayout& layout)
         cinfo.num_scans = static_cast<int>(layout.scans.size());
     }
     cinfo.restart_interval = layout.restartInterval;
+    cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
     // No chroma subsampling unless asked, so that colours survive exactly enough to compare.
     for (int c = 0; c < cinfo.num_components; ++c) {
         const auto factors = static_cast<std::size_t>(c) < layout.sampling.size()
@@ -119,6 +121,7 @@ struct TiffLayout
     std::uint32_t rowsPerStrip = 0; // 0: one strip
     std::uint32_t tileSize = 0;     // tiles of this many pixels square instead of strips
     std::uint16_t compression = COMPRESSION_NONE;
+    bool planar = false; // one plane per sample (strips only), instead of contiguous samples
     // Contiguous samples of the first page, row by row as stored (16-bit samples in host order).
     Bytes samples;
 };
@@ -135,7 +138,7 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffLayout& layou
         if (layout.withBitsPerSample)
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, layout.orientation);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
         if (layout.tileSize == 0)
@@ -169,6 +172,23 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffLayout& layou
                                     n, tile.begin() + static_cast<std::ptrdiff_t>((y - ty) * tileRow));
                     }
                     ASSERT_GE(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+                }
+            }
+            ASSERT_TRUE(TIFFWriteDirectory(tif));
+            continue;
+        }
+        if (layout.planar) {
+            // Each sample's plane in turn, cut out of the contiguous samples.
+            const std::size_t sampleBytes = layout.bitsPerSample / 8u;
+            const std::size_t pixelBytes = sampleBytes * layout.samplesPerPixel;
+            for (std::uint16_t plane = 0; plane < layout.samplesPerPixel; ++plane) {
+                for (std::uint32_t y = 0; y < layout.height; ++y) {
+                    Bytes row(std::size_t{layout.width} * sampleBytes, 0);
+                    for (std::uint32_t x = 0; x < layout.width && !layout.samples.empty(); ++x)
+                        std::copy_n(layout.samples.begin() +
+                                        static_cast<std::ptrdiff_t>(rowBytes * y + x * pixelBytes + plane * sampleBytes),
+                                    sampleBytes, row.begin() + static_cast<std::ptrdiff_t>(x * sampleBytes));
+                    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, plane), 1);
                 }
             }
             ASSERT_TRUE(TIFFWriteDirectory(tif));

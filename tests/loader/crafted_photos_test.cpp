@@ -1,6 +1,6 @@
 // Small crafted files that claim huge or absurd photos: each is refused from its header,
-// with its own result, before the decoder or the thumbnail allocates what the header asks
-// for. The decode runs under a memory cap far below those claims, so a refusal that came
+// with its own result, before the decoder, the libraries or the thumbnail allocate what
+// the header asks for. The decode runs under a memory cap far below those claims, so a refusal that came
 // only after an allocation would read as out of memory instead.
 
 #include "loader/PhotoLoader.h"
@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -29,6 +35,8 @@ struct CraftedCase
     int loadResult;
 };
 
+constexpr HRESULT kNoRoom = E_OUTOFMEMORY;
+
 void PrintTo(const CraftedCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -44,14 +52,13 @@ Bytes EmptyPsd(std::uint32_t width, std::uint32_t height)
 }
 
 // A JPEG of a small image whose frame header is then made to claim width × height.
-Bytes JpegClaiming(std::uint16_t width, std::uint16_t height)
+Bytes JpegClaiming(JpegLayout layout, std::uint16_t width, std::uint16_t height)
 {
-    JpegLayout layout;
-    layout.width = 16;
-    layout.height = 16;
     Bytes bytes = WriteJpeg(layout);
     for (std::size_t i = 2; i + 8 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+        const std::uint8_t marker = bytes[i + 1];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (bytes[i] == 0xFF && frame) {
             bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
             bytes[i + 6] = static_cast<std::uint8_t>(height);
             bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
@@ -62,13 +69,44 @@ Bytes JpegClaiming(std::uint16_t width, std::uint16_t height)
     return bytes;
 }
 
-// A small deflate TIFF whose directory is then made to claim width × height pixels.
-Bytes DeflateTiffClaiming(const TempFolder& folder, std::uint32_t width, std::uint32_t height)
+Bytes JpegClaiming(std::uint16_t width, std::uint16_t height)
 {
-    TiffLayout layout;
-    layout.width = 64;
-    layout.height = 64;
-    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    JpegLayout layout;
+    layout.width = 16;
+    layout.height = 16;
+    return JpegClaiming(layout, width, height);
+}
+
+// 16 × 16 pixels, arithmetic-coded: what the library would keep for the whole image is
+// sized by the header alone.
+JpegLayout ArithmeticJpeg(bool progressive, int components)
+{
+    JpegLayout layout;
+    layout.width = 16;
+    layout.height = 16;
+    layout.components = components;
+    layout.space = components == 4 ? JCS_CMYK : JCS_RGB;
+    layout.progressive = progressive;
+    layout.arithmetic = true;
+    return layout;
+}
+
+// Sequential, but one component per scan: the library must hold every coefficient until
+// the last scan.
+Bytes SequentialArithmeticJpegInScansOfOneComponent()
+{
+    JpegLayout layout = ArithmeticJpeg(false, 3);
+    for (int c = 0; c < 3; ++c)
+        layout.scans.push_back(jpeg_scan_info{1, {c, 0, 0, 0}, 0, 63, 0, 0});
+    return JpegClaiming(layout, 16000, 16000);
+}
+
+// A small deflate TIFF whose directory is then patched: each (tag, value) replaces that
+// tag's number. What a file of zeros of the claimed size compresses to would be under a
+// megabyte as well.
+Bytes TiffClaiming(const TempFolder& folder, const TiffLayout& layout,
+                   std::initializer_list<std::pair<std::uint16_t, std::uint32_t>> patches)
+{
     WriteTiff(folder / "source.tif", layout);
     std::ifstream in(folder / "source.tif", std::ios::binary);
     Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -83,19 +121,55 @@ Bytes DeflateTiffClaiming(const TempFolder& folder, std::uint32_t width, std::ui
         std::uint16_t type = 0;
         std::memcpy(&tag, entry, 2);
         std::memcpy(&type, entry + 2, 2);
-        if (tag == TIFFTAG_IMAGEWIDTH || tag == TIFFTAG_IMAGELENGTH) {
-            const std::uint32_t claimed = tag == TIFFTAG_IMAGEWIDTH ? width : height;
-            std::memcpy(entry + 8, &claimed, type == TIFF_SHORT ? 2 : 4);
+        for (const auto& [patched, value] : patches) {
+            if (tag == patched)
+                std::memcpy(entry + 8, &value, type == TIFF_SHORT ? 2 : 4);
         }
     }
     return bytes;
 }
 
-// 30000 × 30000 pixels: what a file of zeros of that size compresses to would be under a
-// megabyte as well.
+TiffLayout DeflateTiff(std::uint32_t side)
+{
+    TiffLayout layout;
+    layout.width = side;
+    layout.height = side;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    return layout;
+}
+
+// A small deflate TIFF whose directory is then made to claim width × height pixels.
+Bytes DeflateTiffClaiming(const TempFolder& folder, std::uint32_t width, std::uint32_t height)
+{
+    return TiffClaiming(folder, DeflateTiff(64), {{TIFFTAG_IMAGEWIDTH, width}, {TIFFTAG_IMAGELENGTH, height}});
+}
+
+// 30000 × 30000 pixels.
 Bytes HugeDeflateTiff(const TempFolder& folder)
 {
     return DeflateTiffClaiming(folder, 30000, 30000);
+}
+
+// Three planes of 16000 × 16000, each one strip.
+Bytes PlanarTiffOfOneStripPerPlane(const TempFolder& folder)
+{
+    TiffLayout layout = DeflateTiff(64);
+    layout.planar = true;
+    return TiffClaiming(folder, layout,
+                        {{TIFFTAG_IMAGEWIDTH, 16000}, {TIFFTAG_IMAGELENGTH, 16000}, {TIFFTAG_ROWSPERSTRIP, 16000}});
+}
+
+// One tile of 16000 × 16000 over an image of `side` × `side`.
+Bytes TiffOfOneHugeTile(const TempFolder& folder, std::uint32_t side)
+{
+    TiffLayout layout = DeflateTiff(16);
+    layout.tileSize = 16;
+    layout.samples.assign(16 * 16 * 3, 0);
+    return TiffClaiming(folder, layout,
+                        {{TIFFTAG_IMAGEWIDTH, side},
+                         {TIFFTAG_IMAGELENGTH, side},
+                         {TIFFTAG_TILEWIDTH, 16000},
+                         {TIFFTAG_TILELENGTH, 16000}});
 }
 
 const CraftedCase kCases[] = {
@@ -110,6 +184,23 @@ const CraftedCase kCases[] = {
     {"jpegOfFourGigapixels", [](const TempFolder&) { return JpegClaiming(65500, 65500); }, "jpg", E_PHOTO_TOO_LARGE,
      LoadResult::kPhotoTooLarge},
     {"deflateTiffOfNineHundredMegapixels", HugeDeflateTiff, "tif", E_PHOTO_TOO_LARGE, LoadResult::kPhotoTooLarge},
+    // Within the pixel limit, but the library would keep a coefficient buffer of gigabytes.
+    {"arithmeticProgressiveJpegOf16000Square",
+     [](const TempFolder&) { return JpegClaiming(ArithmeticJpeg(true, 3), 16000, 16000); }, "jpg", kNoRoom,
+     LoadResult::kOutOfMemory},
+    {"arithmeticProgressiveCmykJpegOf16000Square",
+     [](const TempFolder&) { return JpegClaiming(ArithmeticJpeg(true, 4), 16000, 16000); }, "jpg", kNoRoom,
+     LoadResult::kOutOfMemory},
+    {"arithmeticSequentialJpegInScansOfOneComponent",
+     [](const TempFolder&) { return SequentialArithmeticJpegInScansOfOneComponent(); }, "jpg", kNoRoom,
+     LoadResult::kOutOfMemory},
+    // Bands as tall as a strip or a tile, and the library's piece behind each.
+    {"planarTiffOfOneStripPerPlane", PlanarTiffOfOneStripPerPlane, "tif", kNoRoom, LoadResult::kOutOfMemory},
+    {"tiffOfOne16000SquareTile", [](const TempFolder& f) { return TiffOfOneHugeTile(f, 16000); }, "tif", kNoRoom,
+     LoadResult::kOutOfMemory},
+    // Small bands, but a tile of 768 MB that the library would allocate for the first.
+    {"tiffWhoseTileIsFarLargerThanTheImage", [](const TempFolder& f) { return TiffOfOneHugeTile(f, 1024); }, "tif",
+     kNoRoom, LoadResult::kOutOfMemory},
 };
 
 class CraftedPhotos : public ::testing::TestWithParam<CraftedCase>
@@ -125,18 +216,77 @@ TEST_P(CraftedPhotos, areRefusedFromTheirHeaderWithTheirOwnResult)
     ASSERT_LT(bytes.size(), 1u << 20) << "a small file";
     WriteFile(path, bytes);
 
+    const std::uint64_t refusalsBefore = LibraryMemoryRefusals();
     SetDecodeMemoryLimit(16u << 20);
     const PhotoLoadOutcome outcome = RunPhotoLoad(QString::fromStdString(path.string()), 96);
     SetDecodeMemoryLimit(0);
     ASSERT_TRUE(outcome.imageResult.has_value());
     EXPECT_EQ(*outcome.imageResult, c.imageResult);
     EXPECT_EQ(outcome.loadResult, c.loadResult);
-    EXPECT_EQ(JudgeLoadResult(outcome.loadResult), LoadVerdict::Unusable);
+    EXPECT_EQ(JudgeLoadResult(outcome.loadResult), c.loadResult == LoadResult::kOutOfMemory
+                                                       ? LoadVerdict::OutOfMemoryThenRefresh
+                                                       : LoadVerdict::Unusable);
     EXPECT_EQ(outcome.thumbnail.thumbnailWidth, 0);
+    // Refused by our own check of what the libraries would hold, not by a library that
+    // ran into its limit after it had begun.
+    EXPECT_EQ(LibraryMemoryRefusals(), refusalsBefore);
+}
+
+// The same files at the program's own budget, without a cap of the test's: each load, in
+// a child of its own so that its peak is its own, stays far below half a gigabyte.
+TEST_P(CraftedPhotos, costLessThanHalfAGigabyteAtTheProgramsOwnBudget)
+{
+    const CraftedCase& c = GetParam();
+    const TempFolder folder;
+    const std::filesystem::path path = folder / (std::string("photo.") + c.extension);
+    WriteFile(path, c.make(folder));
+
+    struct Report
+    {
+        HRESULT imageResult;
+        int loadResult;
+        long growthKiB;
+    };
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const PhotoLoadOutcome outcome = RunPhotoLoad(QString::fromStdString(path.string()), 96);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const Report report{outcome.imageResult.value_or(S_OK), outcome.loadResult, after.ru_maxrss - before.ru_maxrss};
+        const bool sent = ::write(channel[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    Report report{};
+    const ssize_t got = ::read(channel[0], &report, sizeof report);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load in the child did not end normally";
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
+    EXPECT_EQ(report.imageResult, c.imageResult);
+    EXPECT_EQ(report.loadResult, c.loadResult);
+    EXPECT_LT(report.growthKiB, 512L * 1024) << "peak resident memory grew by " << report.growthKiB << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CraftedPhotos, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CraftedCase>& row) { return std::string(row.param.name); });
+
+TEST(CraftedPhotos, aPanoramaGetsItsOwnMessageAndTheOthersTheUnusableOne)
+{
+    EXPECT_EQ(UnusablePhotoMessage(LoadResult::kPhotoTooWide), Ids::kPhotoTooWide);
+    EXPECT_EQ(UnusablePhotoMessage(LoadResult::kPhotoTooLarge), Ids::kUnusableFile);
+    EXPECT_EQ(UnusablePhotoMessage(MetadataResult::kReadFailed), Ids::kUnusableFile);
+    // The widest photo a 1 m label holds is still taken.
+    EXPECT_EQ(CheckPhotoSize(6500, 100), S_OK);
+    EXPECT_EQ(CheckPhotoSize(6600, 100), E_PHOTO_TOO_WIDE);
+}
 
 // The pixel limit at its edge, in every format: 16000 × 16000 is exactly the most a photo
 // may have and gets past the size check (to fail later for want of memory or of its
@@ -188,5 +338,6 @@ TEST(CraftedPhotos, aPanoramaGetsItsOwnMessageAndTheOthersTheUnusableOne)
     EXPECT_EQ(CheckPhotoSize(6500, 100), S_OK);
     EXPECT_EQ(CheckPhotoSize(6600, 100), E_PHOTO_TOO_WIDE);
 }
+
 
 } // namespace
