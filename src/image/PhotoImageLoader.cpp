@@ -7,6 +7,9 @@
 #include "platform/ByteSource.h"
 #include "platform/RegularFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <new>
 #include <string>
@@ -24,7 +27,7 @@ HRESULT FinishPhotoDecode(HRESULT decoded, ThumbnailSink& sink, PhotoThumbnail& 
     return decoded;
 }
 
-HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+HRESULT LoadPhotoImageOrThrow(int descriptor, PhotoImageKind kind, int pixelsPerInch, PhotoThumbnail& thumbnail,
                               std::stop_token stop);
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
                             PhotoThumbnail& thumbnail);
@@ -57,10 +60,22 @@ PhotoImageKind PhotoImageKindOf(const std::filesystem::path& path)
 HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
                        std::stop_token stop)
 {
+    const PhotoImageKind kind = PhotoImageKindOf(path);
+    if (kind == PhotoImageKind::Unsupported)
+        return E_FAIL;
+    const UniqueDescriptor file(OpenRegularFileDescriptor(path));
+    if (!file)
+        return E_FAIL;
+    return LoadPhotoImage(file.get(), kind, pixelsPerInch, thumbnail, stop);
+}
+
+HRESULT LoadPhotoImage(int descriptor, PhotoImageKind kind, int pixelsPerInch, PhotoThumbnail& thumbnail,
+                       std::stop_token stop)
+{
     // No exception leaves the loader: a small allocation that fails anywhere on the way
     // counts as memory running out, with the same consequence for the thumbnail.
     try {
-        return LoadPhotoImageOrThrow(path, pixelsPerInch, thumbnail, stop);
+        return LoadPhotoImageOrThrow(descriptor, kind, pixelsPerInch, thumbnail, stop);
     } catch (const std::bad_alloc&) {
         thumbnail = PhotoThumbnail{};
         return E_OUTOFMEMORY;
@@ -80,13 +95,13 @@ HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std
 
 namespace {
 
-HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+HRESULT LoadPhotoImageOrThrow(int descriptor, PhotoImageKind kind, int pixelsPerInch, PhotoThumbnail& thumbnail,
                               std::stop_token stop)
 {
-    switch (PhotoImageKindOf(path)) {
-    case PhotoImageKind::Jpeg: return DecodeJpegPhoto(path, pixelsPerInch, thumbnail, stop);
-    case PhotoImageKind::Tiff: return DecodeTiffPhoto(path, pixelsPerInch, thumbnail, stop);
-    case PhotoImageKind::Psd: return DecodePsdPhoto(path, pixelsPerInch, thumbnail, stop);
+    switch (kind) {
+    case PhotoImageKind::Jpeg: return DecodeJpegPhoto(descriptor, pixelsPerInch, thumbnail, stop);
+    case PhotoImageKind::Tiff: return DecodeTiffPhoto(descriptor, pixelsPerInch, thumbnail, stop);
+    case PhotoImageKind::Psd: return DecodePsdPhoto(descriptor, pixelsPerInch, thumbnail, stop);
     case PhotoImageKind::Unsupported: break;
     }
     return E_FAIL;
@@ -94,11 +109,19 @@ HRESULT LoadPhotoImageOrThrow(const std::filesystem::path& path, int pixelsPerIn
 
 } // namespace
 
-HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
-                        std::stop_token stop)
+HRESULT DecodeJpegPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop)
 {
-    const UniqueFile file = OpenRegularFile(path);
-    if (!file)
+    // A stream of our own on the same open file, read from its start whatever was read
+    // through the descriptor before.
+    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return E_FAIL;
+    const UniqueFile file(::fdopen(own, "rb"));
+    if (!file) {
+        ::close(own);
+        return E_FAIL;
+    }
+    if (fseeko(file.get(), 0, SEEK_SET) != 0)
         return E_FAIL;
     // Large reads: the library asks for a few kilobytes at a time.
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 18);
@@ -108,18 +131,19 @@ HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, Ph
     return FinishPhotoDecode(DecodeJpegRows(source, sink), sink, thumbnail);
 }
 
-HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
-                        std::stop_token stop)
+HRESULT DecodeTiffPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop)
 {
     ThumbnailSink sink(pixelsPerInch, stop);
-    return FinishPhotoDecode(DecodeTiffRows(path, sink), sink, thumbnail);
+    return FinishPhotoDecode(DecodeTiffRows(descriptor, sink), sink, thumbnail);
 }
 
-HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
-                       std::stop_token stop)
+HRESULT DecodePsdPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop)
 {
+    FileByteSource source(descriptor);
+    if (!source.IsOpen())
+        return E_FAIL;
     ThumbnailSink sink(pixelsPerInch, stop);
-    return FinishPhotoDecode(ReadPsdImage(path, sink), sink, thumbnail);
+    return FinishPhotoDecode(ReadPsdImage(source, sink), sink, thumbnail);
 }
 
 namespace {

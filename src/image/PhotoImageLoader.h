@@ -24,12 +24,15 @@ PhotoImageKind PhotoImageKindOf(const std::filesystem::path& path);
 HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
                        std::stop_token stop = {});
 
-HRESULT DecodeJpegPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
-                        std::stop_token stop = {});
-HRESULT DecodeTiffPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
-                        std::stop_token stop = {});
-HRESULT DecodePsdPhoto(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
+// The same on a file the caller holds open, of the kind its name gave: every read of the
+// decode, on every thread, is of that open file, whatever has been put in its place on
+// disk since it was opened.
+HRESULT LoadPhotoImage(int descriptor, PhotoImageKind kind, int pixelsPerInch, PhotoThumbnail& thumbnail,
                        std::stop_token stop = {});
+
+HRESULT DecodeJpegPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop = {});
+HRESULT DecodeTiffPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop = {});
+HRESULT DecodePsdPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop = {});
 
 // The same decoders over bytes in memory, with the same results.
 HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,

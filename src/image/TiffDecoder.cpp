@@ -7,7 +7,10 @@
 
 #include <tiffio.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -171,6 +174,47 @@ std::optional<std::uint64_t> LibraryPieceBytes(TIFF* tif)
 
 // Opens another handle on the same file, for another thread.
 using TiffOpener = std::function<UniqueTiff()>;
+// True while the file is still the one the first handle read (its size unchanged).
+using SameFileCheck = std::function<bool()>;
+
+// What decides the size and shape of the rows a handle gives: two handles that agree on
+// these convert bands of the same width from the same pieces.
+struct TiffLayoutFacts
+{
+    std::uint32_t width = 0;
+    std::uint32_t length = 0;
+    std::uint32_t rowsPerStrip = 0;
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileLength = 0;
+    std::uint32_t pieces = 0;
+    std::uint16_t bitsPerSample = 0;
+    std::uint16_t samplesPerPixel = 0;
+    std::uint16_t planar = 0;
+    std::uint16_t photometric = 0;
+    std::uint16_t compression = 0;
+    std::uint16_t orientation = 0;
+    int tiled = 0;
+    bool operator==(const TiffLayoutFacts&) const = default;
+};
+
+TiffLayoutFacts LayoutOf(TIFF* tif)
+{
+    TiffLayoutFacts facts;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &facts.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &facts.length);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &facts.rowsPerStrip);
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &facts.tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &facts.tileLength);
+    facts.tiled = TIFFIsTiled(tif);
+    facts.pieces = facts.tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &facts.bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &facts.samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &facts.planar);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &facts.photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &facts.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &facts.orientation);
+    return facts;
+}
 
 // Rows of one strip through the library's scanline reader, handed over a band at a time.
 // A row that cannot be decoded ends the decoding as a damaged strip does: what was decoded
@@ -206,7 +250,8 @@ HRESULT ReadRowByRow(TIFF* tif, BandReader& reader, std::uint32_t width, std::ui
     return S_OK;
 }
 
-HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& sink, unsigned threads)
+HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, const SameFileCheck& sameFile, PhotoRowSink& sink,
+                       unsigned threads)
 {
     std::uint16_t bitsPerSample = 0;
     std::uint16_t photometric = 0;
@@ -232,6 +277,7 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
     BandReader first;
     if (!first.Start(tif))
         return E_FAIL;
+    const TiffLayoutFacts layout = LayoutOf(tif);
 
     // Bands follow the file's own pieces, so that no strip or tile is decoded twice: whole
     // strips, or whole rows of tiles.
@@ -303,11 +349,22 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
         }
     };
     const auto helper = [&] {
+        // Its bands go into rasters sized by the first handle's layout: a file that has
+        // changed meanwhile is refused as damaged.
+        if (!sameFile()) {
+            failure.store(E_FAIL);
+            return;
+        }
         const UniqueTiff another = openAnother();
+        if (!another)
+            return; // a handle that cannot be had only means fewer helpers; the others go on
+        if (!(LayoutOf(another.get()) == layout)) {
+            failure.store(E_FAIL);
+            return;
+        }
         BandReader reader;
-        if (another && reader.Start(another.get()))
+        if (reader.Start(another.get()))
             work(reader);
-        // A handle that cannot be had only means fewer helpers; the other threads go on.
     };
 
     std::vector<std::thread> helpers;
@@ -324,38 +381,55 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, PhotoRowSink& s
     return failure.load();
 }
 
-// Bytes in memory as a read-only libtiff client.
-struct MemoryFile
+// A read-only libtiff client on bytes in memory, or on a descriptor read by offset, so
+// that every handle of one decode, on whichever thread, reads the same open file with a
+// position of its own. Nothing beyond the size the file had when the decode began is read.
+struct ClientFile
 {
-    const std::uint8_t* data;
-    std::uint64_t size;
-    std::uint64_t position;
+    const std::uint8_t* data = nullptr; // null: read through the descriptor
+    int descriptor = -1;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
 };
 
-MemoryFile& AsMemory(thandle_t handle)
+ClientFile& AsClient(thandle_t handle)
 {
-    return *static_cast<MemoryFile*>(handle);
+    return *static_cast<ClientFile*>(handle);
 }
 
-tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count)
+tmsize_t ReadClient(thandle_t handle, void* buffer, tmsize_t count)
 {
-    MemoryFile& file = AsMemory(handle);
+    ClientFile& file = AsClient(handle);
     if (count <= 0 || file.position >= file.size)
         return 0;
     const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), file.size - file.position);
-    std::memcpy(buffer, file.data + file.position, static_cast<std::size_t>(n));
-    file.position += n;
-    return static_cast<tmsize_t>(n);
+    if (file.data) {
+        std::memcpy(buffer, file.data + file.position, static_cast<std::size_t>(n));
+        file.position += n;
+        return static_cast<tmsize_t>(n);
+    }
+    std::uint64_t got = 0;
+    while (got < n) {
+        const ssize_t part = ::pread(file.descriptor, static_cast<std::uint8_t*>(buffer) + got,
+                                     static_cast<std::size_t>(n - got), static_cast<off_t>(file.position + got));
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            break; // a read error, or a file cut short meanwhile: what was read is all there is
+        got += static_cast<std::uint64_t>(part);
+    }
+    file.position += got;
+    return static_cast<tmsize_t>(got);
 }
 
-tmsize_t WriteMemory(thandle_t, void*, tmsize_t)
+tmsize_t WriteClient(thandle_t, void*, tmsize_t)
 {
     return -1;
 }
 
-toff_t SeekMemory(thandle_t handle, toff_t offset, int whence)
+toff_t SeekClient(thandle_t handle, toff_t offset, int whence)
 {
-    MemoryFile& file = AsMemory(handle);
+    ClientFile& file = AsClient(handle);
     std::uint64_t base = 0;
     if (whence == SEEK_CUR)
         base = file.position;
@@ -368,14 +442,14 @@ toff_t SeekMemory(thandle_t handle, toff_t offset, int whence)
     return *target;
 }
 
-int CloseMemory(thandle_t)
+int CloseClient(thandle_t)
 {
     return 0;
 }
 
-toff_t SizeOfMemory(thandle_t handle)
+toff_t SizeOfClient(thandle_t handle)
 {
-    return AsMemory(handle).size;
+    return AsClient(handle).size;
 }
 
 int MapNothing(thandle_t, void**, toff_t*)
@@ -385,51 +459,66 @@ int MapNothing(thandle_t, void**, toff_t*)
 
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
+// Every handle of the decode, each with its own position on the same bytes.
+HRESULT DecodeClientTiff(const ClientFile& whole, PhotoRowSink& sink, unsigned threads)
+{
+    const auto options = MakeOptions();
+    if (!options)
+        return E_OUTOFMEMORY;
+    std::vector<std::unique_ptr<ClientFile>> files;
+    std::mutex filesLock;
+    const auto open = [&]() -> UniqueTiff {
+        ClientFile* file = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(filesLock);
+            files.push_back(std::make_unique<ClientFile>(whole));
+            file = files.back().get();
+        }
+        // "m": read, never map.
+        return UniqueTiff(TIFFClientOpenExt("photo", "rm", file, ReadClient, WriteClient, SeekClient, CloseClient,
+                                            SizeOfClient, MapNothing, UnmapNothing, options.get()));
+    };
+    const UniqueTiff tif = open();
+    if (!tif)
+        return E_FAIL;
+    // A file rewritten in place while it is read is no longer the file the first handle
+    // described: a band read from it would be of another image.
+    const auto sameFile = [&] {
+        struct stat info
+        {
+        };
+        return whole.data || (::fstat(whole.descriptor, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == whole.size);
+    };
+    return DecodeOpenTiff(tif.get(), open, sameFile, sink, threads);
+}
+
 } // namespace
 
 HRESULT DecodeTiffRows(const std::filesystem::path& path, PhotoRowSink& sink, unsigned threads)
 {
-    const auto options = MakeOptions();
-    if (!options)
-        return E_OUTOFMEMORY;
-    // "m": read, never map: another program may shorten the file meanwhile, and touching a
-    // mapped page past the new end would kill the process.
-    const auto open = [&]() -> UniqueTiff {
-        const int fd = OpenRegularFileDescriptor(path);
-        if (fd < 0)
-            return nullptr;
-        // The handle takes the descriptor over and closes it.
-        UniqueTiff tif(TIFFFdOpenExt(fd, path.c_str(), "rm", options.get()));
-        if (!tif)
-            ::close(fd);
-        return tif;
-    };
-    const UniqueTiff tif = open();
-    if (!tif)
+    const UniqueDescriptor file(OpenRegularFileDescriptor(path));
+    if (!file)
         return E_FAIL;
-    return DecodeOpenTiff(tif.get(), open, sink, threads);
+    return DecodeTiffRows(file.get(), sink, threads);
+}
+
+HRESULT DecodeTiffRows(int descriptor, PhotoRowSink& sink, unsigned threads)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(descriptor, &info) != 0 || info.st_size < 0)
+        return E_FAIL;
+    ClientFile whole;
+    whole.descriptor = descriptor;
+    whole.size = static_cast<std::uint64_t>(info.st_size);
+    return DecodeClientTiff(whole, sink, threads);
 }
 
 HRESULT DecodeTiffRowsFromMemory(const std::uint8_t* data, std::size_t size, PhotoRowSink& sink, unsigned threads)
 {
-    const auto options = MakeOptions();
-    if (!options)
-        return E_OUTOFMEMORY;
-    // One read position per handle.
-    std::vector<std::unique_ptr<MemoryFile>> files;
-    std::mutex filesLock;
-    const auto open = [&]() -> UniqueTiff {
-        MemoryFile* file = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(filesLock);
-            files.push_back(std::make_unique<MemoryFile>(MemoryFile{data, size, 0}));
-            file = files.back().get();
-        }
-        return UniqueTiff(TIFFClientOpenExt("memory", "rm", file, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
-                                            SizeOfMemory, MapNothing, UnmapNothing, options.get()));
-    };
-    const UniqueTiff tif = open();
-    if (!tif)
-        return E_FAIL;
-    return DecodeOpenTiff(tif.get(), open, sink, threads);
+    ClientFile whole;
+    whole.data = data;
+    whole.size = size;
+    return DecodeClientTiff(whole, sink, threads);
 }

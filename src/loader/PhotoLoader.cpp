@@ -2,6 +2,7 @@
 
 #include "image/PhotoImageLoader.h"
 #include "metadata/PhotoMetadataReader.h"
+#include "platform/RegularFile.h"
 
 PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const PhotoThumbnail& previous,
                               std::stop_token stop)
@@ -10,13 +11,20 @@ PhotoLoadOutcome RunPhotoLoad(const QString& path, int pixelsPerInch, const Phot
     outcome.thumbnail = previous;
     const std::filesystem::path fsPath = ToFileSystemPath(path);
 
-    PhotoMetadata metadata = ReadPhotoMetadata(fsPath);
+    // The shooting data and the image come from one open file: a photo replaced on disk
+    // meanwhile (an editor's save, a sync) cannot give the label another photo's pixels.
+    const UniqueDescriptor file(OpenRegularFileDescriptor(fsPath));
+    if (!file) {
+        outcome.metadataResult = outcome.loadResult = MetadataResult::kReadFailed;
+        return outcome;
+    }
+    PhotoMetadata metadata = ReadPhotoMetadata(file.get());
     outcome.metadataResult = metadata.result;
     outcome.loadResult = metadata.result;
     if (!metadata.directories && !IsUsableMetadataResult(metadata.result))
         return outcome;
 
-    const HRESULT hr = LoadPhotoImage(fsPath, pixelsPerInch, outcome.thumbnail, stop);
+    const HRESULT hr = LoadPhotoImage(file.get(), PhotoImageKindOf(fsPath), pixelsPerInch, outcome.thumbnail, stop);
     outcome.imageResult = hr;
     if (SUCCEEDED(hr) || IsOutOfMemoryResult(hr)) {
         FillShootingInfo(outcome.shootingInfo, metadata.directories ? &*metadata.directories : nullptr);

@@ -200,6 +200,14 @@ PhotoMetadata ReadPhotoMetadata(const std::filesystem::path& path)
     return ReadFrom(file);
 }
 
+PhotoMetadata ReadPhotoMetadata(int descriptor)
+{
+    FileByteSource file(descriptor);
+    if (!file.IsOpen())
+        return PhotoMetadata{kReadFailed, std::nullopt};
+    return ReadFrom(file);
+}
+
 PhotoMetadata ReadPhotoMetadata(std::span<const std::uint8_t> bytes)
 {
     SpanByteSource memory(bytes);

@@ -39,6 +39,8 @@ struct PhotoMetadata
 };
 
 PhotoMetadata ReadPhotoMetadata(const std::filesystem::path& path);
+// The file open on `descriptor`, which the caller keeps open (and reads on afterwards).
+PhotoMetadata ReadPhotoMetadata(int descriptor);
 PhotoMetadata ReadPhotoMetadata(std::span<const std::uint8_t> bytes);
 
 // True for the codes after which the photo can still be shown (with or without

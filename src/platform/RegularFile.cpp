@@ -6,6 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+UniqueDescriptor::~UniqueDescriptor()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+UniqueDescriptor& UniqueDescriptor::operator=(UniqueDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = other.descriptor_;
+        other.descriptor_ = -1;
+    }
+    return *this;
+}
+
 int OpenRegularFileDescriptor(const std::filesystem::path& path)
 {
     // O_NONBLOCK keeps open() from waiting for the writer of a FIFO; it is cleared again

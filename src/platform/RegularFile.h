@@ -13,6 +13,24 @@ struct FileCloser
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// A descriptor of our own, closed when it goes.
+class UniqueDescriptor
+{
+public:
+    explicit UniqueDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    ~UniqueDescriptor();
+    UniqueDescriptor(UniqueDescriptor&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+    UniqueDescriptor& operator=(UniqueDescriptor&& other) noexcept;
+    UniqueDescriptor(const UniqueDescriptor&) = delete;
+    UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
+
+    int get() const { return descriptor_; }
+    explicit operator bool() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_;
+};
+
 // A descriptor opened read-only on a regular file, or -1 with errno set: the system's
 // error number, EISDIR for a folder, ENODEV for any other kind of file (a FIFO, a device).
 // Other programs may go on reading and writing the file meanwhile.

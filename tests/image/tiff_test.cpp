@@ -6,6 +6,7 @@
 #include "image/TiffDecoder.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -214,6 +215,68 @@ TEST(DecodeTiffRows, bandsOfStripsAndTilesOnSeveralThreadsGiveTheWholeImageRead)
         sink.Finish(streamed);
         EXPECT_EQ(streamed.bits, fromWhole.bits) << c.name;
     }
+}
+
+// Full-size rows; once the decode has begun (the first handle read, the band threads not
+// yet started), `change` runs, as an editor saving over the photo would.
+class ChangingSink final : public PhotoRowSink
+{
+public:
+    explicit ChangingSink(std::function<void()> change) : change_(std::move(change)) {}
+    FullSizeSink rows;
+
+    void SmallestUseful(std::uint32_t width, std::uint32_t height, std::uint32_t& usefulWidth,
+                        std::uint32_t& usefulHeight) const override
+    {
+        rows.SmallestUseful(width, height, usefulWidth, usefulHeight);
+    }
+    HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
+                  std::uint32_t rowCount) override
+    {
+        const HRESULT hr = rows.Begin(photoWidth, photoHeight, rowWidth, rowCount);
+        change_();
+        return hr;
+    }
+    void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) override
+    {
+        rows.TakeRows(first, count, pixels, stride);
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+TEST(DecodeTiffRows, everyBandComesFromTheFileFirstOpenedWhateverIsPutInItsPlace)
+{
+    // Bands of 16 rows on four threads; the other photo is four times as wide, so a band
+    // read from it would not fit a band of the first.
+    const TempFolder folder;
+    const auto stripes = [](std::uint32_t width, std::uint8_t red) {
+        TiffLayout layout;
+        layout.width = width;
+        layout.height = 256;
+        layout.rowsPerStrip = 16;
+        for (std::uint32_t i = 0; i < layout.width * layout.height; ++i)
+            layout.samples.insert(layout.samples.end(), {red, 100, 30});
+        return layout;
+    };
+    const auto photo = folder / "photo.tif";
+    const auto other = folder / "other.tif";
+    WriteTiff(other, stripes(256, 200));
+    const Bytes otherBytes = ReadAll(other);
+
+    // Replaced (a new file renamed over the name): the bands are still the first file's.
+    WriteTiff(photo, stripes(64, 10));
+    ChangingSink replaced([&] { std::filesystem::rename(other, photo); });
+    ASSERT_EQ(DecodeTiffRows(photo, replaced, 4), S_OK);
+    ASSERT_EQ(replaced.rows.pixels.width, 64u);
+    for (std::uint32_t y = 0; y < 256; y += 15)
+        EXPECT_EQ(PixelAt(replaced.rows.pixels, 63, y), (std::vector<int>{30, 100, 10, 255})) << "row " << y;
+
+    // Rewritten in place, the same file with other bytes: refused as damaged.
+    WriteTiff(photo, stripes(64, 10));
+    ChangingSink rewritten([&] { WriteFile(photo, otherBytes); });
+    EXPECT_EQ(DecodeTiffRows(photo, rewritten, 4), E_FAIL);
 }
 
 TEST(DecodeTiffPixels, refusesFilesThatAreNotUsableImages)
