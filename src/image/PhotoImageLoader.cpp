@@ -139,7 +139,7 @@ HRESULT DecodeTiffPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumb
 
 HRESULT DecodePsdPhoto(int descriptor, int pixelsPerInch, PhotoThumbnail& thumbnail, std::stop_token stop)
 {
-    FileByteSource source(descriptor);
+    DescriptorByteSource source(descriptor);
     if (!source.IsOpen())
         return E_FAIL;
     ThumbnailSink sink(pixelsPerInch, stop);

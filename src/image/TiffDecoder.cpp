@@ -2,6 +2,7 @@
 
 #include "image/MemoryGuard.h"
 #include "image/PhotoLimits.h"
+#include "platform/ByteSource.h"
 #include "platform/CheckedArithmetic.h"
 #include "platform/RegularFile.h"
 
@@ -10,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -381,14 +382,13 @@ HRESULT DecodeOpenTiff(TIFF* tif, const TiffOpener& openAnother, const SameFileC
     return failure.load();
 }
 
-// A read-only libtiff client on bytes in memory, or on a descriptor read by offset, so
-// that every handle of one decode, on whichever thread, reads the same open file with a
-// position of its own. Nothing beyond the size the file had when the decode began is read.
+// A read-only libtiff client on a source of bytes (in memory, or an open file read by
+// offset), so that every handle of one decode, on whichever thread, reads the same bytes
+// with a position of its own. Nothing beyond the size the source had when the decode
+// began is read.
 struct ClientFile
 {
-    const std::uint8_t* data = nullptr; // null: read through the descriptor
-    int descriptor = -1;
-    std::uint64_t size = 0;
+    ByteSource* source = nullptr;
     std::uint64_t position = 0;
 };
 
@@ -400,26 +400,15 @@ ClientFile& AsClient(thandle_t handle)
 tmsize_t ReadClient(thandle_t handle, void* buffer, tmsize_t count)
 {
     ClientFile& file = AsClient(handle);
-    if (count <= 0 || file.position >= file.size)
+    const std::uint64_t size = file.source->Size();
+    if (count <= 0 || file.position >= size)
         return 0;
-    const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), file.size - file.position);
-    if (file.data) {
-        std::memcpy(buffer, file.data + file.position, static_cast<std::size_t>(n));
-        file.position += n;
-        return static_cast<tmsize_t>(n);
-    }
-    std::uint64_t got = 0;
-    while (got < n) {
-        const ssize_t part = ::pread(file.descriptor, static_cast<std::uint8_t*>(buffer) + got,
-                                     static_cast<std::size_t>(n - got), static_cast<off_t>(file.position + got));
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0)
-            break; // a read error, or a file cut short meanwhile: what was read is all there is
-        got += static_cast<std::uint64_t>(part);
-    }
-    file.position += got;
-    return static_cast<tmsize_t>(got);
+    const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), size - file.position);
+    // A read error, or a file cut short meanwhile, reads as the end of the file.
+    if (!file.source->ReadAt(file.position, std::span(static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(n))))
+        return 0;
+    file.position += n;
+    return static_cast<tmsize_t>(n);
 }
 
 tmsize_t WriteClient(thandle_t, void*, tmsize_t)
@@ -434,7 +423,7 @@ toff_t SeekClient(thandle_t handle, toff_t offset, int whence)
     if (whence == SEEK_CUR)
         base = file.position;
     else if (whence == SEEK_END)
-        base = file.size;
+        base = file.source->Size();
     const std::optional<std::uint64_t> target = CheckedSum<std::uint64_t>(base, offset);
     if (!target)
         return static_cast<toff_t>(-1);
@@ -449,7 +438,7 @@ int CloseClient(thandle_t)
 
 toff_t SizeOfClient(thandle_t handle)
 {
-    return AsClient(handle).size;
+    return AsClient(handle).source->Size();
 }
 
 int MapNothing(thandle_t, void**, toff_t*)
@@ -459,8 +448,9 @@ int MapNothing(thandle_t, void**, toff_t*)
 
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
-// Every handle of the decode, each with its own position on the same bytes.
-HRESULT DecodeClientTiff(const ClientFile& whole, PhotoRowSink& sink, unsigned threads)
+// Every handle of the decode, each with its own position on the same bytes. `sameFile`
+// tells whether the file is still the one the first handle read.
+HRESULT DecodeClientTiff(ByteSource& source, const SameFileCheck& sameFile, PhotoRowSink& sink, unsigned threads)
 {
     const auto options = MakeOptions();
     if (!options)
@@ -471,7 +461,7 @@ HRESULT DecodeClientTiff(const ClientFile& whole, PhotoRowSink& sink, unsigned t
         ClientFile* file = nullptr;
         {
             const std::lock_guard<std::mutex> lock(filesLock);
-            files.push_back(std::make_unique<ClientFile>(whole));
+            files.push_back(std::make_unique<ClientFile>(ClientFile{&source, 0}));
             file = files.back().get();
         }
         // "m": read, never map.
@@ -481,14 +471,6 @@ HRESULT DecodeClientTiff(const ClientFile& whole, PhotoRowSink& sink, unsigned t
     const UniqueTiff tif = open();
     if (!tif)
         return E_FAIL;
-    // A file rewritten in place while it is read is no longer the file the first handle
-    // described: a band read from it would be of another image.
-    const auto sameFile = [&] {
-        struct stat info
-        {
-        };
-        return whole.data || (::fstat(whole.descriptor, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == whole.size);
-    };
     return DecodeOpenTiff(tif.get(), open, sameFile, sink, threads);
 }
 
@@ -504,21 +486,22 @@ HRESULT DecodeTiffRows(const std::filesystem::path& path, PhotoRowSink& sink, un
 
 HRESULT DecodeTiffRows(int descriptor, PhotoRowSink& sink, unsigned threads)
 {
-    struct stat info
-    {
-    };
-    if (::fstat(descriptor, &info) != 0 || info.st_size < 0)
+    DescriptorByteSource source(descriptor);
+    if (!source.IsOpen())
         return E_FAIL;
-    ClientFile whole;
-    whole.descriptor = descriptor;
-    whole.size = static_cast<std::uint64_t>(info.st_size);
-    return DecodeClientTiff(whole, sink, threads);
+    // A file rewritten in place while it is read is no longer the file the first handle
+    // described: a band read from it would be of another image.
+    const auto sameFile = [&] {
+        struct stat info
+        {
+        };
+        return ::fstat(descriptor, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == source.Size();
+    };
+    return DecodeClientTiff(source, sameFile, sink, threads);
 }
 
 HRESULT DecodeTiffRowsFromMemory(const std::uint8_t* data, std::size_t size, PhotoRowSink& sink, unsigned threads)
 {
-    ClientFile whole;
-    whole.data = data;
-    whole.size = size;
-    return DecodeClientTiff(whole, sink, threads);
+    SpanByteSource source(std::span(data, size));
+    return DecodeClientTiff(source, [] { return true; }, sink, threads);
 }

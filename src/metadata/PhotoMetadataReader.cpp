@@ -202,7 +202,7 @@ PhotoMetadata ReadPhotoMetadata(const std::filesystem::path& path)
 
 PhotoMetadata ReadPhotoMetadata(int descriptor)
 {
-    FileByteSource file(descriptor);
+    DescriptorByteSource file(descriptor);
     if (!file.IsOpen())
         return PhotoMetadata{kReadFailed, std::nullopt};
     return ReadFrom(file);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -21,27 +20,8 @@ bool SpanByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
     return true;
 }
 
-FileByteSource::FileByteSource(const std::filesystem::path& path)
+FileByteSource::FileByteSource(const std::filesystem::path& path) : file_(OpenRegularFile(path).release())
 {
-    Adopt(OpenRegularFile(path).release());
-}
-
-FileByteSource::FileByteSource(int descriptor)
-{
-    const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (own < 0)
-        return;
-    std::FILE* file = ::fdopen(own, "rb");
-    if (!file) {
-        ::close(own);
-        return;
-    }
-    Adopt(file);
-}
-
-void FileByteSource::Adopt(std::FILE* file)
-{
-    file_ = file;
     struct stat info
     {
     };

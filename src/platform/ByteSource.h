@@ -49,17 +49,12 @@ private:
 
 // A regular file read through the C library's buffered stream; its size is taken once, when
 // it is opened, and nothing beyond that size is read even when the file grows meanwhile.
-// Opened by its path, or on a descriptor the caller holds open: the same open file, even
-// when another file has been put in its place on disk since. Its stream shares the
-// descriptor's position: whoever else reads through the descriptor takes turns with it,
-// or reads by offset.
 // Sequential reads of a few bytes stay inside the stream's buffer; a seek is issued only
 // when a read starts elsewhere.
 class FileByteSource final : public ByteSource
 {
 public:
     explicit FileByteSource(const std::filesystem::path& path);
-    explicit FileByteSource(int descriptor);
     ~FileByteSource() override;
     FileByteSource(const FileByteSource&) = delete;
     FileByteSource& operator=(const FileByteSource&) = delete;
@@ -70,8 +65,6 @@ public:
     bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
 private:
-    void Adopt(std::FILE* file);
-
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t streamPosition_ = 0;

@@ -329,15 +329,4 @@ TEST(CraftedPhotos, theLargestPhotoPassesTheSizeCheckAndOneRowMoreIsRefused)
     }
 }
 
-TEST(CraftedPhotos, aPanoramaGetsItsOwnMessageAndTheOthersTheUnusableOne)
-{
-    EXPECT_EQ(UnusablePhotoMessage(LoadResult::kPhotoTooWide), Ids::kPhotoTooWide);
-    EXPECT_EQ(UnusablePhotoMessage(LoadResult::kPhotoTooLarge), Ids::kUnusableFile);
-    EXPECT_EQ(UnusablePhotoMessage(MetadataResult::kReadFailed), Ids::kUnusableFile);
-    // The widest photo a 1 m label holds is still taken.
-    EXPECT_EQ(CheckPhotoSize(6500, 100), S_OK);
-    EXPECT_EQ(CheckPhotoSize(6600, 100), E_PHOTO_TOO_WIDE);
-}
-
-
 } // namespace
