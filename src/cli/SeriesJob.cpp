@@ -86,6 +86,11 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
             err << " (" << problem.detail << ')';
         err << Qt::endl;
     }
+    // A table that gives no label (a header alone, or every row left out) is no job.
+    if (fromTable && job.source.items.empty()) {
+        err << "quillet: " << job.source.tablePath << ": the table holds no labels" << Qt::endl;
+        return kExitUnusable;
+    }
     return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <sys/stat.h>
@@ -19,16 +20,18 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// One record of the table as bytes: its fields, the line it starts on, and what made it
-// unreadable, if anything.
-struct RawRecord
+// How one record of the table ended: the line it starts on, how many fields it has, and
+// what made it unreadable, if anything.
+struct RecordEnd
 {
-    std::vector<std::string> fields;
     int line = 0;
+    std::size_t fields = 0;
     std::optional<SeriesCsvFault> fault;
     bool blank = false; // an empty line
 };
 
+// The records of the table, one at a time, each field handed over as soon as it is read:
+// nothing of a record is held but the field being read, whatever its number of fields.
 class RecordReader
 {
 public:
@@ -36,18 +39,25 @@ public:
 
     bool AtEnd() const { return pos_ >= bytes_.size(); }
 
-    RawRecord Next()
+    // Reads one record, calling take(index, field) for each field in turn. Once take
+    // returns false the record has more fields than it may have: it is read to its end
+    // without its fields being kept, and ends as TooManyFields (unless worse is found).
+    template <typename Take>
+    RecordEnd Next(Take&& take)
     {
-        RawRecord record;
+        RecordEnd record;
         record.line = line_;
         record.blank = AtLineEnd();
+        bool keeping = true;
+        std::string field;
         for (;;) {
-            std::string field;
+            field.clear();
+            std::string* into = keeping ? &field : nullptr;
             if (Peek() == '"') {
                 ++pos_;
-                if (!ReadQuoted(field)) {
+                if (!ReadQuoted(into)) {
                     record.fault = SeriesCsvFault::UnclosedQuote;
-                    record.fields.push_back(std::move(field));
+                    ++record.fields;
                     return record;
                 }
                 if (!AtEnd() && Peek() != ',' && !AtLineEnd()) {
@@ -55,10 +65,18 @@ public:
                     SkipRestOfLine();
                 }
             } else {
+                const std::size_t start = pos_;
                 while (!AtEnd() && Peek() != ',' && !AtLineEnd())
-                    field.push_back(bytes_[pos_++]);
+                    ++pos_;
+                if (into)
+                    into->assign(bytes_.substr(start, pos_ - start));
             }
-            record.fields.push_back(std::move(field));
+            if (keeping && !take(record.fields, field)) {
+                keeping = false;
+                if (!record.fault)
+                    record.fault = SeriesCsvFault::TooManyFields;
+            }
+            ++record.fields;
             if (AtEnd() || AtLineEnd()) {
                 SkipLineEnd();
                 return record;
@@ -88,15 +106,19 @@ private:
             ++pos_;
     }
 
-    // After the opening quote, up to and past the closing one. Line breaks inside are
-    // kept as LF. False when the input ends first.
-    bool ReadQuoted(std::string& field)
+    // After the opening quote, up to and past the closing one, into `field` unless it is
+    // null. Line breaks inside are kept as LF. False when the input ends first.
+    bool ReadQuoted(std::string* field)
     {
+        const auto put = [field](char c) {
+            if (field)
+                field->push_back(c);
+        };
         while (!AtEnd()) {
             const char c = bytes_[pos_];
             if (c == '"') {
                 if (pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '"') {
-                    field.push_back('"');
+                    put('"');
                     pos_ += 2;
                     continue;
                 }
@@ -105,10 +127,10 @@ private:
             }
             if (AtLineEnd()) {
                 SkipLineEnd();
-                field.push_back('\n');
+                put('\n');
                 continue;
             }
-            field.push_back(c);
+            put(c);
             ++pos_;
         }
         return false;
@@ -154,10 +176,14 @@ std::optional<QString> DecodeField(const std::string& bytes)
 }
 
 // A header name as it can be shown in a report: its text, or its bytes one by one when
-// they are no UTF-8.
+// they are no UTF-8; a long one cut, so that a report stays a line.
 QString ColumnName(const std::string& bytes)
 {
-    return DecodeField(bytes).value_or(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    constexpr qsizetype kShown = 40;
+    QString name = DecodeField(bytes).value_or(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (name.size() > kShown)
+        name = name.left(kShown) + QChar(0x2026);
+    return name;
 }
 
 } // namespace
@@ -169,61 +195,77 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
         bytes.remove_prefix(kByteOrderMark.size());
     RecordReader reader(bytes);
 
-    RawRecord header;
+    // The header, read name by name: only where the four known columns are is kept, and
+    // each unknown or repeated name is reported once, however often it comes.
+    std::array<std::optional<std::size_t>, kColumnNames.size()> positions{};
+    std::array<bool, kColumnNames.size()> repeatReported{};
+    std::set<std::string> unknownReported;
+    std::vector<SeriesCsvProblem> headerProblems;
+    const auto takeName = [&](std::size_t index, const std::string& name) {
+        const Column column = ColumnOf(name);
+        if (column == kIgnored) {
+            if (unknownReported.size() < kMaxReportedColumns && unknownReported.insert(name).second)
+                headerProblems.push_back({0, SeriesCsvFault::UnknownColumn, ColumnName(name)});
+        } else if (positions[column]) {
+            if (!repeatReported[column])
+                headerProblems.push_back({0, SeriesCsvFault::RepeatedColumn, ColumnName(name)});
+            repeatReported[column] = true;
+        } else {
+            positions[column] = index;
+        }
+        return true;
+    };
+    RecordEnd header;
     do {
         if (reader.AtEnd()) {
             table.problems.push_back({header.line > 0 ? header.line : 1, SeriesCsvFault::NoPhotoColumn, {}});
             return table;
         }
-        header = reader.Next();
-    } while (header.blank && !header.fault && header.fields.size() == 1);
+        positions = {};
+        repeatReported = {};
+        unknownReported.clear();
+        headerProblems.clear();
+        header = reader.Next(takeName);
+    } while (header.blank && !header.fault && header.fields == 1);
 
     if (header.fault) {
         table.problems.push_back({header.line, *header.fault, {}});
         return table;
     }
-    std::vector<Column> columns;
-    std::array<bool, kColumnNames.size()> seen{};
-    for (const std::string& name : header.fields) {
-        Column column = ColumnOf(name);
-        if (column == kIgnored) {
-            table.problems.push_back({header.line, SeriesCsvFault::UnknownColumn, ColumnName(name)});
-        } else if (seen[column]) {
-            table.problems.push_back({header.line, SeriesCsvFault::RepeatedColumn, ColumnName(name)});
-            column = kIgnored;
-        } else {
-            seen[column] = true;
-        }
-        columns.push_back(column);
+    for (SeriesCsvProblem& problem : headerProblems) {
+        problem.line = header.line;
+        table.problems.push_back(std::move(problem));
     }
-    if (!seen[kPhoto]) {
+    if (!positions[kPhoto]) {
         table.problems.push_back({header.line, SeriesCsvFault::NoPhotoColumn, {}});
         return table;
     }
 
     const bool relativeToFolder = !folder.isEmpty() && folder != u".";
     while (!reader.AtEnd()) {
-        const RawRecord record = reader.Next();
-        if (record.blank && !record.fault && record.fields.size() == 1)
+        SeriesCsvRow row;
+        const std::array<QString*, kColumnNames.size()> targets = {&row.photo, &row.title, &row.author, &row.lens};
+        bool text = true;
+        // Each field is judged as it is read; one beyond the header's columns ends the row.
+        const RecordEnd record = reader.Next([&](std::size_t index, const std::string& field) {
+            if (index >= header.fields)
+                return false;
+            if (!text)
+                return true;
+            const std::optional<QString> value = DecodeField(field);
+            text = value.has_value();
+            for (std::size_t c = 0; c < kColumnNames.size() && text; ++c) {
+                if (positions[c] == index)
+                    *targets[c] = *value;
+            }
+            return true;
+        });
+        if (record.blank && !record.fault && record.fields == 1)
             continue;
         const auto report = [&](SeriesCsvFault fault) { table.problems.push_back({record.line, fault, {}}); };
         if (record.fault) {
             report(*record.fault);
             continue;
-        }
-        if (record.fields.size() > columns.size()) {
-            report(SeriesCsvFault::TooManyFields);
-            continue;
-        }
-        SeriesCsvRow row;
-        row.line = record.line;
-        const std::array<QString*, kColumnNames.size()> targets = {&row.photo, &row.title, &row.author, &row.lens};
-        bool text = true;
-        for (std::size_t i = 0; i < record.fields.size() && text; ++i) {
-            const std::optional<QString> value = DecodeField(record.fields[i]);
-            text = value.has_value();
-            if (text && columns[i] != kIgnored)
-                *targets[columns[i]] = *value;
         }
         if (!text) {
             const bool nul = std::any_of(record.fields.begin(), record.fields.end(),
@@ -235,6 +277,7 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
             report(SeriesCsvFault::NoPhoto);
             continue;
         }
+        row.line = record.line;
         if (relativeToFolder)
             row.photo = QDir(folder).filePath(row.photo);
         table.rows.push_back(std::move(row));

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct SeriesCsvRow
 
 enum class SeriesCsvFault {
     UnknownColumn,  // a header name that is none of the four; its fields are ignored
-    RepeatedColumn, // a header name given twice; the second column is ignored
+    RepeatedColumn, // a header name given again; the later columns are ignored
     NoPhotoColumn,  // the header has no photo column: no row can be used
     TooManyFields,  // a row with more fields than the header
     NoPhoto,        // a row whose photo field is empty
@@ -46,8 +47,14 @@ struct SeriesCsv
     std::vector<SeriesCsvProblem> problems;
 };
 
+// Each unknown name is reported once, however many columns carry it, and no more than
+// this many names in all; each repeated name once.
+inline constexpr std::size_t kMaxReportedColumns = 16;
+
 // Reads the table from its bytes; relative photo paths are taken from `folder`. Empty
 // lines are skipped; a file without a header makes no rows and reports NoPhotoColumn.
+// Fields are judged as they are read, so a row's cost is that of its longest field,
+// however many it has.
 SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder);
 
 // The largest table read: far more rows than a tape holds labels, and a bound on what a

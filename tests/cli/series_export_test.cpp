@@ -200,6 +200,10 @@ TEST_F(SeriesExportFixture, wrongInvocationsAndUnreadableTables)
          {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"),
           File(QStringLiteral("bad.csv"), "title\nT\n")},
          1},
+        {"table of a header alone",
+         {folder.filePath(QStringLiteral("x.pdf")), QStringLiteral("--series"),
+          File(QStringLiteral("header.csv"), "photo,title\n")},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,12 +9,9 @@
 #include "image/MemoryGuard.h"
 #include "image/PhotoLimits.h"
 #include "metadata/PhotoMetadataReader.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -241,38 +238,19 @@ TEST_P(CraftedPhotos, costLessThanHalfAGigabyteAtTheProgramsOwnBudget)
     const std::filesystem::path path = folder / (std::string("photo.") + c.extension);
     WriteFile(path, c.make(folder));
 
-    struct Report
+    struct Results
     {
         HRESULT imageResult;
         int loadResult;
-        long growthKiB;
     };
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        rusage before{};
-        ::getrusage(RUSAGE_SELF, &before);
+    const auto run = RunMeasuringPeak([&] {
         const PhotoLoadOutcome outcome = RunPhotoLoad(QString::fromStdString(path.string()), 96);
-        rusage after{};
-        ::getrusage(RUSAGE_SELF, &after);
-        const Report report{outcome.imageResult.value_or(S_OK), outcome.loadResult, after.ru_maxrss - before.ru_maxrss};
-        const bool sent = ::write(channel[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    Report report{};
-    const ssize_t got = ::read(channel[0], &report, sizeof report);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load in the child did not end normally";
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
-    EXPECT_EQ(report.imageResult, c.imageResult);
-    EXPECT_EQ(report.loadResult, c.loadResult);
-    EXPECT_LT(report.growthKiB, 512L * 1024) << "peak resident memory grew by " << report.growthKiB << " KiB";
+        return Results{outcome.imageResult.value_or(S_OK), outcome.loadResult};
+    });
+    ASSERT_TRUE(run.has_value()) << "the load in the child did not end normally";
+    EXPECT_EQ(run->result.imageResult, c.imageResult);
+    EXPECT_EQ(run->result.loadResult, c.loadResult);
+    EXPECT_LT(run->peakGrowthKiB, 512L * 1024) << "peak resident memory grew by " << run->peakGrowthKiB << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CraftedPhotos, ::testing::ValuesIn(kCases),

@@ -4,6 +4,8 @@
 
 #include "series/SeriesCsv.h"
 
+#include "support/PeakMemory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,6 +109,22 @@ const CsvCase kCases[] = {
     {"overlongUtf8Row", "photo\n\xC0\xAF.jpg\n", {}, {"2:notutf8:"}},
     {"nulCharacterRow", std::string("photo\na\0b.jpg\nc.jpg\n", 19), {"3:c.jpg|||"}, {"2:nul:"}},
     {"invalidUtf8InIgnoredColumnStillRefusesTheRow", "photo,note\na.jpg,\xFF\n", {}, {"1:unknown:note", "2:notutf8:"}},
+    {"eachUnknownNameReportedOnce",
+     "photo,x,,x,,y,\na.jpg\n",
+     {"2:a.jpg|||"},
+     {"1:unknown:x", "1:unknown:", "1:unknown:y"}},
+    {"eachRepeatedNameReportedOnce", "photo,title,title,Title\na.jpg,T1,T2,T3\n", {"2:a.jpg|T1||"}, {"1:repeated:title"}},
+    {"atMostSixteenUnknownNames",
+     "photo,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11,c12,c13,c14,c15,c16,c17,c18\na.jpg\n",
+     {"2:a.jpg|||"},
+     {"1:unknown:c1", "1:unknown:c2", "1:unknown:c3", "1:unknown:c4", "1:unknown:c5", "1:unknown:c6",
+      "1:unknown:c7", "1:unknown:c8", "1:unknown:c9", "1:unknown:c10", "1:unknown:c11", "1:unknown:c12",
+      "1:unknown:c13", "1:unknown:c14", "1:unknown:c15", "1:unknown:c16"}},
+    {"longUnknownNameShownCut",
+     "photo," + std::string(100, 'n') + "\na.jpg\n",
+     {"2:a.jpg|||"},
+     {"1:unknown:" + std::string(40, 'n') + "\xE2\x80\xA6"}},
+    {"tooManyFieldsFoundInsideQuotedOnes", "photo\n\"a.jpg\",\"x\ny\"\nb.jpg\n", {"4:b.jpg|||"}, {"2:toomany:"}},
 };
 
 // Names the case in the test's listing instead of its bytes.
@@ -129,6 +147,32 @@ TEST_P(SeriesCsvCases, readsRowsAndReportsBadOnes)
 
 INSTANTIATE_TEST_SUITE_P(Tables, SeriesCsvCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CsvCase>& row) { return std::string(row.param.name); });
+
+// A table as large as may be read, of nothing but commas: in the header, one unknown name;
+// in a row, one field too many. Each is read without holding its fields, and reported once.
+TEST(SeriesCsv, sixteenMegabytesOfCommasCostNoMoreThanTheirBytes)
+{
+    const std::string commas(static_cast<std::size_t>(kMaxSeriesCsvBytes) - 32, ',');
+    struct Counts
+    {
+        std::size_t rows, problems;
+        SeriesCsvFault first;
+    };
+    const std::string inHeader = "photo" + commas + "\na.jpg\n";
+    const std::string inRow = "photo,title\na.jpg" + commas + "\nb.jpg\n";
+    for (const std::string* table : {&inHeader, &inRow}) {
+        const auto run = RunMeasuringPeak([&] {
+            const SeriesCsv parsed = ParseSeriesCsv(*table, QString());
+            return Counts{parsed.rows.size(), parsed.problems.size(),
+                          parsed.problems.empty() ? SeriesCsvFault::NoPhoto : parsed.problems.front().fault};
+        });
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->result.rows, 1u);
+        EXPECT_EQ(run->result.problems, 1u);
+        EXPECT_EQ(run->result.first, table == &inHeader ? SeriesCsvFault::UnknownColumn : SeriesCsvFault::TooManyFields);
+        EXPECT_LT(run->peakGrowthKiB, 128L * 1024) << "peak resident memory grew by " << run->peakGrowthKiB << " KiB";
+    }
+}
 
 TEST(SeriesCsv, relativePhotosAreTakenFromTheTablesFolder)
 {
