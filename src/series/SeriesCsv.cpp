@@ -3,7 +3,6 @@
 #include "loader/PhotoLoader.h"
 #include "platform/RegularFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -278,8 +277,10 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
             continue;
         }
         row.line = record.line;
-        if (relativeToFolder)
-            row.photo = QDir(folder).filePath(row.photo);
+        // Joined by hand: the toolkit's own joining takes a name that begins with ":" for
+        // one of its built-in resources and leaves it alone.
+        if (relativeToFolder && !row.photo.startsWith(u'/'))
+            row.photo = folder.endsWith(u'/') ? folder + row.photo : folder + u'/' + row.photo;
         table.rows.push_back(std::move(row));
     }
     return table;

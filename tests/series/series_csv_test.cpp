@@ -176,9 +176,12 @@ TEST(SeriesCsv, sixteenMegabytesOfCommasCostNoMoreThanTheirBytes)
 
 TEST(SeriesCsv, relativePhotosAreTakenFromTheTablesFolder)
 {
-    const SeriesCsv table = ParseSeriesCsv("photo\na.jpg\nsub/b.jpg\n/abs/c.jpg\n", QStringLiteral("/shows/2024"));
-    EXPECT_EQ(RowTexts(table),
-              (std::vector<std::string>{"2:/shows/2024/a.jpg|||", "3:/shows/2024/sub/b.jpg|||", "4:/abs/c.jpg|||"}));
+    // A name that begins with a colon is a file like any other, not one of the toolkit's
+    // built-in resources.
+    const SeriesCsv table =
+        ParseSeriesCsv("photo\na.jpg\nsub/b.jpg\n/abs/c.jpg\n:d.jpg\n", QStringLiteral("/shows/2024"));
+    EXPECT_EQ(RowTexts(table), (std::vector<std::string>{"2:/shows/2024/a.jpg|||", "3:/shows/2024/sub/b.jpg|||",
+                                                         "4:/abs/c.jpg|||", "5:/shows/2024/:d.jpg|||"}));
 }
 
 TEST(SeriesCsv, readsAFileAndRefusesWhatIsNoTable)
