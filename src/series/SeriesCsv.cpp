@@ -245,10 +245,12 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
         SeriesCsvRow row;
         const std::array<QString*, kColumnNames.size()> targets = {&row.photo, &row.title, &row.author, &row.lens};
         bool text = true;
+        bool nul = false;
         // Each field is judged as it is read; one beyond the header's columns ends the row.
         const RecordEnd record = reader.Next([&](std::size_t index, const std::string& field) {
             if (index >= header.fields)
                 return false;
+            nul = nul || field.find('\0') != std::string::npos;
             if (!text)
                 return true;
             const std::optional<QString> value = DecodeField(field);
@@ -267,8 +269,6 @@ SeriesCsv ParseSeriesCsv(std::string_view bytes, const QString& folder)
             continue;
         }
         if (!text) {
-            const bool nul = std::any_of(record.fields.begin(), record.fields.end(),
-                                         [](const std::string& field) { return field.find('\0') != std::string::npos; });
             report(nul ? SeriesCsvFault::NulCharacter : SeriesCsvFault::NotUtf8);
             continue;
         }
