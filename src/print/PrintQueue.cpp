@@ -107,9 +107,13 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
     if (jobId <= 0) {
         const QString said = QString::fromUtf8(cupsLastErrorString());
         switch (AskQueueState(queue)) {
-        case QueueState::SchedulerGone: outcome.error = QStringLiteral("the print scheduler is not running"); break;
+        case QueueState::SchedulerGone:
+            outcome.error = QStringLiteral("the print scheduler is not running");
+            outcome.gone = PrintOutcome::Gone::Scheduler;
+            break;
         case QueueState::QueueGone:
             outcome.error = QStringLiteral("the queue %1 no longer exists").arg(QString::fromUtf8(queue));
+            outcome.gone = PrintOutcome::Gone::Queue;
             break;
         case QueueState::There: outcome.error = said; break;
         }

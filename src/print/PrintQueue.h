@@ -14,6 +14,8 @@ struct PrintOutcome
     bool printed = false;
     int jobId = 0; // 0 when the job went into a file instead of a queue
     QString error;
+    // What the scheduler's refusal came from, for a message in the interface's language.
+    enum class Gone { Nothing, Scheduler, Queue } gone = Gone::Nothing;
 };
 
 // How the scheduler is to take the pages: put on the job's paper and turned for its

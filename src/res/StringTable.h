@@ -129,6 +129,9 @@ enum class Ids : int {
     kPrintFailed = 605,
     // The print scheduler takes no question.
     kSchedulerSilent = 606,
+    // A print not taken: the scheduler has stopped; the queue has been deleted.
+    kSchedulerGone = 607,
+    kQueueGone = 608,
     // Why a file could not be written: the step that failed and the system's error, in one
     // text.
     kWriteFailureReason = 620,

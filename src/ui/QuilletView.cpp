@@ -605,8 +605,15 @@ bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QS
                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
     lastPrint_ = ::PrintLabels(*printer_, labels, settings_, jobName, printJob_);
-    if (!lastPrint_.printed)
-        ShowMessageBox(this, LoadResString(Ids::kPrintFailed).arg(lastPrint_.error), MessageIcon::Warning);
+    if (!lastPrint_.printed) {
+        // The scheduler's refusals that the program knows are said in the interface's language.
+        QString reason = lastPrint_.error;
+        if (lastPrint_.gone == PrintOutcome::Gone::Scheduler)
+            reason = LoadResString(Ids::kSchedulerGone);
+        else if (lastPrint_.gone == PrintOutcome::Gone::Queue)
+            reason = LoadResString(Ids::kQueueGone).arg(printer_->printerName());
+        ShowMessageBox(this, LoadResString(Ids::kPrintFailed).arg(reason), MessageIcon::Warning);
+    }
     return lastPrint_.printed;
 }
 

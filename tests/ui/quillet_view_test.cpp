@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -614,6 +615,28 @@ struct TapePrintTest : QuilletViewTest
         });
     }
 };
+
+// A queue deleted while the dialog is open: the job is not taken, and the window says
+// that the printer is gone in the interface's language, not in the client library's
+// "No such file or directory".
+TEST_F(TapePrintTest, aQueueDeletedBeforeTheJobIsNamedAsGone)
+{
+    if (!LoadLabel())
+        GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
+    const QString queue = QStringLiteral("QuilletGoneWindow%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"),
+                                                            QStringLiteral("cups-pdf:/")}),
+              0);
+    view->SetPrintDialogRunner([queue](QPrinter& printer, QWidget*) {
+        printer.setPrinterName(queue);
+        return QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}) == 0;
+    });
+    view->OnFilePrint();
+    EXPECT_FALSE(view->LastPrint().printed);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().text.contains(LoadResString(Ids::kQueueGone).arg(queue)))
+        << messages.back().text.toStdString();
+}
 
 TEST_F(TapePrintTest, theTapeQueueAsDefaultPrintsTheLabelFromThePagesCorner)
 {
