@@ -217,7 +217,14 @@ bool DeviceCanvas::TextOut(int x, int y, const QString& text, const LogFont& log
         return false;
     if (text.isEmpty())
         return true;
-    const double ascent = MetricsOn(*font, device_).ascent();
+    // The baseline lies the face's ascent below the anchor, scaled down to the em for a face
+    // whose cell is taller than its em: the label's fixed positions were set for faces whose
+    // ascent and descent fill one em, and with the cell of the CJK faces of Noto (about
+    // 1.45 em) every line would sit lower and run into the next one.
+    const QFontMetricsF metrics = MetricsOn(*font, device_);
+    const double em = font->pointSizeF() * device_.logicalDpiY() / 72.0;
+    const double cell = metrics.ascent() + metrics.descent();
+    const double ascent = cell > em && em > 0 ? metrics.ascent() * em / cell : metrics.ascent();
     painter_.save();
     painter_.setFont(*font);
     painter_.setPen(color);

@@ -4,6 +4,7 @@
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
 
+#include "draw/DeviceCanvas.h"
 #include "draw/PdfPageSizes.h"
 #include "label/LabelGeometry.h"
 #include "print/LabelPrinting.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,40 @@ TEST(PrintedPage, pdfPageIsExactlyAsLongAsThePaperLength)
         EXPECT_NEAR(PrintedJobs::PointsToMm(points->width()), PageLengthMm(label.job), 0.001);
         EXPECT_NEAR(PrintedJobs::PointsToMm(points->height()), 18.0, 0.001);
     }
+}
+
+TEST(PrintedPage, holdsTheThumbnailsOwnPixels)
+{
+    // Every pixel its own colour, so that any re-compression shows.
+    PhotoThumbnail thumbnail = BlueThumbnail(40, 30);
+    for (std::size_t i = 0; i < thumbnail.bits.size(); i += 4) {
+        const auto n = static_cast<unsigned>(i / 4);
+        thumbnail.bits[i] = static_cast<unsigned char>(n * 37 % 251);
+        thumbnail.bits[i + 1] = static_cast<unsigned char>(n * 91 % 241);
+        thumbnail.bits[i + 2] = static_cast<unsigned char>(n * 13 % 239);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("label.pdf"));
+    const std::unique_ptr<QPrinter> printer = PdfPrinter(path);
+    PrintedLabel label;
+    label.thumbnail = thumbnail;
+    ASSERT_TRUE(label.PrintOn(*printer, QStringLiteral("lossless")).printed);
+    const std::vector<QImage> images = PrintedJobs::PdfImages(path);
+    ASSERT_EQ(images.size(), 1u);
+    // The page holds the photo turned as printed; in one of its eight ways it is the
+    // thumbnail, pixel for pixel.
+    const QImage own = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()), 40, 30)
+                           .convertToFormat(QImage::Format_RGB32);
+    bool found = false;
+    for (int turns = 0; turns < 4 && !found; ++turns)
+        for (const bool mirror : {false, true}) {
+            QImage candidate = own.transformed(QTransform().rotate(90.0 * turns));
+            if (mirror)
+                candidate = candidate.mirrored(true, false);
+            found = found || candidate == images.front();
+        }
+    EXPECT_TRUE(found) << "the page's image (" << images.front().width() << " x " << images.front().height()
+                       << ") is not the thumbnail's pixels";
 }
 
 TEST(PdfPageSizes, refusesPagesItDidNotWriteAndLeavesTheFileAlone)
@@ -273,6 +309,11 @@ TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
         const PrintOutcome outcome = label.PrintOn(printer, jobName);
         ASSERT_TRUE(outcome.printed) << outcome.error.toStdString();
         EXPECT_EQ(PrintedJobs::JobTitle(outcome.jobId), jobName);
+        // Landscape said as the queue turns it (a quarter turn anticlockwise here), and no
+        // empty option that the scheduler would read as "false".
+        const std::map<QString, QString> options = PrintedJobs::JobOptionAttributes(outcome.jobId);
+        EXPECT_EQ(options.count(QStringLiteral("landscape")), 0u);
+        EXPECT_EQ(options.count(QStringLiteral("orientation-requested")) ? options.at(QStringLiteral("orientation-requested")) : QString(), QStringLiteral("landscape"));
         const QString pdf = PrintedJobs::WaitForJobPdf(queue, outcome.jobId);
         ASSERT_FALSE(pdf.isEmpty());
         const std::optional<QSizeF> points = PrintedJobs::PdfPageSizePoints(pdf);

@@ -72,6 +72,28 @@ QString JobTitle(int jobId)
     return title;
 }
 
+std::map<QString, QString> JobOptionAttributes(int jobId)
+{
+    std::map<QString, QString> values;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (response == nullptr)
+        return values;
+    for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
+         attribute = ippNextAttribute(response)) {
+        if (ippGetGroupTag(attribute) != IPP_TAG_JOB || ippGetName(attribute) == nullptr)
+            continue;
+        char text[1024];
+        ippAttributeString(attribute, text, sizeof text);
+        values[QString::fromUtf8(ippGetName(attribute))] = QString::fromUtf8(text);
+    }
+    ippDelete(response);
+    return values;
+}
+
 QString WaitForJobPdf(const QString& queue, int jobId, int timeoutMs)
 {
     const QString folder = OutputFolder(queue);
@@ -156,6 +178,17 @@ QImage RasterisePdf(const QString& path, int dotsPerInch, int page)
               number, QStringLiteral("-singlefile"), QStringLiteral("-png"), path, prefix}))
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<QImage> PdfImages(const QString& path)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() || !Run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), path, dir.filePath(QStringLiteral("image"))}))
+        return {};
+    std::vector<QImage> images;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("image-*.png")}, QDir::Files, QDir::Name))
+        images.push_back(QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return images;
 }
 
 QImage AsDrawn(const QImage& queuePage)

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,11 @@ bool QueueExists(const QString& queue);
 // The title the scheduler holds for job `jobId`; empty when it has no such job.
 QString JobTitle(int jobId);
 
+// The job's attributes at the scheduler that came from its options, by name, each value
+// as the scheduler shows it ("4", "true", "Custom.18x120mm"); empty when there is no such
+// job.
+std::map<QString, QString> JobOptionAttributes(int jobId);
+
 // Waits (up to `timeoutMs`) until job `jobId` of `queue` is completed and its PDF file is
 // written, and returns the file's path; empty when that does not happen in time.
 QString WaitForJobPdf(const QString& queue, int jobId, int timeoutMs = 60000);
@@ -39,6 +45,9 @@ std::vector<QSizeF> PdfPageSizesPoints(const QString& path);
 
 // The text of every page, in page order.
 QString PdfText(const QString& path);
+
+// The images the file holds, as they are stored (not as drawn); empty when it cannot be read.
+std::vector<QImage> PdfImages(const QString& path);
 
 // Page `page` (from 1) rendered at `dotsPerInch`; a null image when it cannot be.
 QImage RasterisePdf(const QString& path, int dotsPerInch, int page = 1);
