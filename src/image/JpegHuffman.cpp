@@ -148,32 +148,6 @@ bool ScanBits::Restart(int& expected)
 
 bool ScanBits::SkipAc(const HuffmanTable& ac)
 {
-    std::uint64_t buffer = buffer_;
-    int count = count_;
-    for (int k = 1; k < 64; ++k) {
-        if (count < kLongestLook) {
-            buffer_ = buffer;
-            count_ = count;
-            Fill();
-            buffer = buffer_;
-            count = count_;
-        }
-        const HuffmanTable::Entry entry = ac.fast[buffer >> (64 - kHuffmanLookahead)];
-        int run = entry.run;
-        if (entry.length == 0 || count < kLongestLook) {
-            int value = 0;
-            if (!CarefulAc(ac, buffer, count, run, value))
-                return false;
-        } else {
-            const int used = entry.length + entry.extra;
-            buffer <<= used;
-            count -= used;
-        }
-        if (run == HuffmanTable::kEndOfBlock)
-            break;
-        k += run;
-    }
-    buffer_ = buffer;
-    count_ = count;
-    return true;
+    // The values go nowhere, so what makes them is left out where this is compiled.
+    return ReadAc(ac, [](int, int) {});
 }
