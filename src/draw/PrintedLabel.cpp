@@ -84,7 +84,8 @@ bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts&
     if (!thumbnail.IsEmpty()) {
         const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
                                                   thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);
-        // First row at −E, last at 0: on the y-up page the mirrored photo lands turned by 180°.
+        // First row at −photoHeight, last at 0: on the y-up page the mirrored photo lands
+        // turned by 180°.
         canvas.DrawImage(ApplyRotateFlip(pixels, PrintRotateFlip(photo)), plan.photoOrigin.x, plan.photoOrigin.y,
                          plan.photoWidth, plan.photoHeight);
     }
@@ -93,27 +94,4 @@ bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts&
     for (std::size_t i = 0; i < items.size(); ++i)
         canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
     return true;
-}
-
-QString PrintJobName(const QString& photoPath, const QString& title)
-{
-    if (!IsBlankText(title))
-        return title;
-    const QString fileName = FileNameOf(photoPath);
-    // Without a photo either, the job goes by the program's name.
-    return fileName.isEmpty() ? LoadResString(Ids::kAppTitle) : fileName;
-}
-
-QString SeriesPrintJobName(const SeriesSource& series)
-{
-    if (!series.tablePath.isEmpty())
-        return FileNameOf(series.tablePath);
-    if (series.items.size() == 1) {
-        const SeriesItem& item = series.items.front();
-        return PrintJobName(item.photoPath, item.title.isEmpty() ? series.defaults.title : item.title);
-    }
-    if (series.items.empty())
-        return LoadResString(Ids::kAppTitle);
-    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") +
-           FileNameOf(series.items.back().photoPath);
 }

@@ -7,7 +7,6 @@
 #include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
-#include "series/LabelSeries.h"
 #include "settings/AppSettings.h"
 
 #include <QSizeF>
@@ -64,11 +63,3 @@ QSizeF PagePoints(const QPagedPaintDevice& device);
 // and returns false when a print font cannot be made.
 bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
                       const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
-
-// The name the job shows in the queue: the title when there is one, else the photo's
-// file name, else the program's name.
-QString PrintJobName(const QString& photoPath, const QString& title);
-
-// The name of a series' job: the table's file name; for photos named one by one that of
-// the one label, or the first and the last photos' names.
-QString SeriesPrintJobName(const SeriesSource& series);

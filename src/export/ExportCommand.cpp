@@ -5,12 +5,12 @@
 #include "cli/SeriesJob.h"
 #include "draw/DarkPalette.h"
 #include "draw/DeviceCanvas.h"
-#include "draw/DialogUnits.h"
 #include "draw/LabelLayout.h"
 #include "draw/LabelPreview.h"
 #include "draw/PageSetup.h"
 #include "draw/PdfPageSizes.h"
 #include "draw/PrintedLabel.h"
+#include "draw/PreviewGeometry.h"
 #include "draw/SpoolFolder.h"
 #include "loader/PhotoLoader.h"
 #include "platform/WholeFileWriter.h"
@@ -37,10 +37,6 @@
 
 namespace {
 
-// The preview sits over static 1002 of the main form: 7,7 and 348 × 79 dialog units of
-// the form's 9-point font.
-const QRect kPreviewDialogUnits(7, 7, 348, 79);
-constexpr int kDialogFontPoints = 9;
 // The label is 18 mm high, which is the tape's width on the label printer.
 constexpr int kTapeWidthTenthsOfMm = 180;
 // The resolution of the printed pages in a PDF, as a printer's at its finest.
@@ -53,17 +49,6 @@ QImage PreviewImage(int width, int height)
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
-}
-
-// The preview window's client size at the export resolution.
-QSize PreviewClientSize(QPaintDevice& device)
-{
-    LogFont dialogFont;
-    dialogFont.height = -MulDiv(kDialogFontPoints, kCommandLinePixelsPerInch, 72);
-    dialogFont.faceName = kDialogFace.toString();
-    const std::optional<QFont> font = RealizeFont(dialogFont, device, DeviceMapping::For(device, MapMode::Text));
-    const DialogBaseUnits base = font ? MeasureDialogBaseUnits(*font, device) : DialogBaseUnits{7, 15};
-    return DialogUnitsToPixels(kPreviewDialogUnits, base).size();
 }
 
 // Puts `bytes` in place of `target`, whole or not at all; false, with the reason on `err`,

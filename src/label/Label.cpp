@@ -16,6 +16,15 @@ TextCommit CommitUserText(QString& labelText, const QString& typed, int maxLengt
     return TextCommit::Committed;
 }
 
+QString PrintJobName(const QString& photoPath, const QString& title)
+{
+    if (!IsBlankText(title))
+        return title;
+    const QString fileName = FileNameOf(photoPath);
+    // Without a photo either, the job goes by the program's name.
+    return fileName.isEmpty() ? LoadResString(Ids::kAppTitle) : fileName;
+}
+
 Label Label::FromSettings(const AppSettings& settings)
 {
     Label label;

@@ -26,6 +26,10 @@ enum class TextCommit {
 // empties the text and a blank one is refused.
 TextCommit CommitUserText(QString& labelText, const QString& typed, int maxLength);
 
+// The name a print job of one label shows in the queue: the title when there is one,
+// else the photo's file name, else the program's name.
+QString PrintJobName(const QString& photoPath, const QString& title);
+
 class Label
 {
 public:
@@ -65,6 +69,8 @@ public:
     InfoLines ComposeInfoLines() const;
     // The lines, the title and the photographer, ready to be measured and drawn.
     LabelTexts Texts() const;
+    // The name of a print job of this label alone.
+    QString JobName() const { return PrintJobName(photoPath_, title_); }
 
 private:
     QString photoPath_;

@@ -28,8 +28,8 @@ std::int32_t ScaledLength(float scale, std::int32_t length);
 // w and h swapped for a quarter-turned photo; 0 without a usable thumbnail.
 std::int32_t PreviewPhotoWidth(float previewScale, const PhotoShape& photo);
 
-// The photo's width on paper for a photo height of `photoHeight`: (E × w) ÷ h in
-// integers, swapped likewise; 0 without a usable thumbnail.
+// The photo's width on paper: (photoHeight × w) ÷ h in integers, w and h swapped
+// likewise; 0 without a usable thumbnail.
 std::int32_t PrinterPhotoWidth(std::int32_t photoHeight, const PhotoShape& photo);
 
 // Photo + 4 gaps + both columns.

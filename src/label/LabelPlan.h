@@ -97,7 +97,7 @@ struct PrintPlan
     std::int32_t labelLength = 0;
     // Lower-right anchors of the eight texts, which are drawn turned by 180°.
     std::array<LogicalPoint, LabelGeometry::kLabelTextCount> texts{};
-    // The photo's first row lies at y = −(bandTop + E) and its last at −bandTop.
+    // The photo's first row lies at y = −(bandTop + photoHeight) and its last at −bandTop.
     LogicalPoint photoOrigin;
 };
 

@@ -76,6 +76,20 @@ bool LeavesRowOut(const SeriesCsvProblem& problem)
     return problem.fault != SeriesCsvFault::UnknownColumn && problem.fault != SeriesCsvFault::RepeatedColumn;
 }
 
+QString SeriesPrintJobName(const SeriesSource& series)
+{
+    if (!series.tablePath.isEmpty())
+        return FileNameOf(series.tablePath);
+    if (series.items.size() == 1) {
+        const SeriesItem& item = series.items.front();
+        return PrintJobName(item.photoPath, item.title.isEmpty() ? series.defaults.title : item.title);
+    }
+    if (series.items.empty())
+        return LoadResString(Ids::kAppTitle);
+    return FileNameOf(series.items.front().photoPath) + QStringLiteral(" … ") +
+           FileNameOf(series.items.back().photoPath);
+}
+
 void MakeSeriesLabels(const std::vector<SeriesItem>& items, const AppSettings& settings, const SeriesDefaults& defaults,
                       int pixelsPerInch, const SeriesSink& sink, unsigned threads)
 {

@@ -71,6 +71,10 @@ struct SeriesReject
     int loadResult = 0;
 };
 
+// The name of a series' print job: the table's file name; for photos named one by one
+// that of the one label, or the first and the last photos' names.
+QString SeriesPrintJobName(const SeriesSource& series);
+
 // Takes each label, or each photo left out, in the series' order; false stops the series.
 struct SeriesSink
 {

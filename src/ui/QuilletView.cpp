@@ -4,6 +4,7 @@
 #include "draw/DeviceCanvas.h"
 #include "draw/DialogUnits.h"
 #include "draw/LabelLayout.h"
+#include "draw/PreviewGeometry.h"
 #include "label/LabelFonts.h"
 #include "platform/PathBytes.h"
 #include "print/PrintScheduler.h"
@@ -47,13 +48,11 @@ constexpr QColor kPanelColor = DarkPalette::kPanel;
 constexpr QColor kCaptionTextColor = DarkPalette::kText;
 constexpr QColor kFieldColor = DarkPalette::kField;
 
-// The form is laid out in dialog units of its 9-point font.
-constexpr int kDialogFontPoints = 9;
+// The form is laid out in dialog units of its 9-point font; the headings are smaller.
 constexpr int kHeadingFontPoints = 8;
 const QSize kFormDialogUnits(362, 154);
 
-// Where each control sits, in dialog units.
-const QRect kPreviewArea(7, 7, 348, 79);
+// Where each control sits, in dialog units (the preview's place is the export's too).
 const QRect kInfoPanelArea(7, 96, 170, 51);
 const QRect kTitlePanelArea(185, 96, 170, 37);
 const QRect kInfoCaptionArea(7, 87, 80, 9);
@@ -77,14 +76,6 @@ int ZoomStepOf(float zoomFactor)
     return 0;
 }
 
-QFont DialogFont(int points)
-{
-    InstallFontSubstitutions();
-    QFont font(kDialogFace.toString());
-    font.setPointSize(points);
-    return font;
-}
-
 void PaintPlain(QWidget* widget, const QColor& background, const QColor& text = {})
 {
     QPalette colors = widget->palette();
@@ -99,7 +90,7 @@ void PaintPlain(QWidget* widget, const QColor& background, const QColor& text = 
 CQuilletView::CQuilletView(AppSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), loader_([this](const QString& path) { return MakeLoadBody(path); })
 {
-    setFont(DialogFont(kDialogFontPoints));
+    setFont(FormDialogFont());
     setAcceptDrops(true);
     setAutoFillBackground(true);
     PaintPlain(this, kFormColor);
@@ -120,7 +111,7 @@ CQuilletView::CQuilletView(AppSettings& settings, QWidget* parent)
         PaintPlain(caption, kFormColor, kCaptionTextColor);
         caption->setAttribute(Qt::WA_TranslucentBackground);
         if (heading)
-            caption->setFont(DialogFont(kHeadingFontPoints));
+            caption->setFont(FormDialogFont(kHeadingFontPoints));
         return caption;
     };
     infoCaption_ = makeCaption(true);
@@ -175,8 +166,8 @@ void CQuilletView::LayoutControls()
     const auto place = [&base](QWidget* widget, const QRect& dialogUnits) {
         widget->setGeometry(DialogUnitsToPixels(dialogUnits, base));
     };
-    place(previewPlaceholder_, kPreviewArea);
-    place(preview_, kPreviewArea);
+    place(previewPlaceholder_, kPreviewDialogUnits);
+    place(preview_, kPreviewDialogUnits);
     place(infoPanel_, kInfoPanelArea);
     place(titlePanel_, kTitlePanelArea);
     place(infoCaption_, kInfoCaptionArea);
@@ -569,7 +560,7 @@ void CQuilletView::SetPrintDialogRunner(PrintDialogRunner runner)
 void CQuilletView::OnFilePrint()
 {
     PrintLabels({{preview_->texts, label_.Thumbnail(), label_.Photo()}},
-                PrintJobName(label_.PhotoPath(), label_.Title()));
+                label_.JobName());
 }
 
 bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName)

@@ -4,6 +4,8 @@
 
 #include "ui/QuilletView.h"
 
+#include "cli/ExportCommand.h"
+
 #include "image/MemoryGuard.h"
 #include "platform/PathBytes.h"
 #include "res/StringTable.h"
@@ -20,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -792,6 +796,29 @@ TEST_F(QuilletViewTest, everyFieldIsNamedByItsCaption)
     CPreference dialog(preferenceSettings);
     EXPECT_EQ(dialog.FaceBox().accessibleName(), LoadResString(Ids::kPreferenceFont));
     EXPECT_EQ(dialog.StyleBox().accessibleName(), LoadResString(Ids::kPreferenceStyle));
+}
+
+// The PNG export shows the preview as the window shows it: its image is as wide as the
+// form's preview on a screen of the export's resolution.
+TEST_F(QuilletViewTest, theExportIsAsWideAsTheWindowsPreview)
+{
+    if (!HaveSample())
+        GTEST_SKIP() << "the build makes the sample photo";
+    ASSERT_EQ(view->Preview()->logicalDpiX(), 96) << "the export draws at 96 pixels per inch";
+    const QString profile = WriteFile(QStringLiteral("empty.ini"), {});
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    ASSERT_EQ(RunExportCommand({directory.filePath(QStringLiteral("label.png")), kSamplePhoto,
+                                QStringLiteral("--settings"), profile},
+                               outStream, errStream),
+              0)
+        << err.toStdString();
+    outStream.flush();
+    const QJsonObject report = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(report[u"clientWidth"].toInt(), view->Preview()->width());
+    EXPECT_EQ(report[u"height"].toInt(), view->Preview()->height());
 }
 
 } // namespace
