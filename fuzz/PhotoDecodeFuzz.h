@@ -17,6 +17,8 @@
 // a large image is not decoded, but its decode is started and stopped at its first rows,
 // past the point where the libraries allocate.
 
+#include "FuzzResult.h"
+
 #include "image/JpegDecoder.h"
 #include "image/MemoryGuard.h"
 #include "image/PhotoImageLoader.h"
@@ -224,11 +226,15 @@ inline bool FuzzPhotoDecode(PhotoImageKind kind, const std::uint8_t* data, std::
     const std::uint64_t refusals = LibraryMemoryRefusals();
     const bool tooLarge = fuzz_limit::ClaimsTooManyPixels(kind, data, size);
     if (tooLarge) {
+        ReportFuzzResult(-1);
         fuzz_limit::DecodeFirstRows(kind, data, size);
     } else {
         for (const int pixelsPerInch : {fuzz_limit::kPixelsPerInch, fuzz_limit::kLowPixelsPerInch}) {
             PhotoThumbnail thumbnail;
-            DecodePhotoFromMemory(kind, data, size, pixelsPerInch, thumbnail);
+            const HRESULT decoded = DecodePhotoFromMemory(kind, data, size, pixelsPerInch, thumbnail);
+            // The result at the photo load's own resolution is the one the replay compares.
+            if (pixelsPerInch == fuzz_limit::kPixelsPerInch)
+                ReportFuzzResult(decoded);
         }
     }
     if (LibraryMemoryRefusals() != refusals) {

@@ -2,6 +2,8 @@
 // checks the promises a consumer relies on: a list exactly on success, counts within
 // their limits and matching the values held, flags exactly 0 or 1.
 
+#include "FuzzResult.h"
+
 #include "metadata/ExifDirectoryParser.h"
 #include "metadata/PhotoMetadataReader.h"
 #include "shootinginfo/ShootingInfo.h"
@@ -50,6 +52,7 @@ void CheckFlag(std::int32_t flag)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const PhotoMetadata m = ReadPhotoMetadata(std::span<const std::uint8_t>(data, size));
+    ReportFuzzResult(m.result);
     Require(m.directories.has_value() == (m.result == MetadataResult::kOk));
     if (m.directories) {
         Require(!m.directories->empty() && m.directories->size() <= 2);

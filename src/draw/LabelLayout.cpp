@@ -35,14 +35,15 @@ PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& s
     return lengths;
 }
 
-LabelFontSet PreviewFontSet(const AppSettings& settings)
+LabelFontSet PreviewFontSet(const PreviewScaling& scaling)
 {
     const auto font = [](const std::optional<LogFont>& shared) { return shared.value_or(LogFont{}); };
-    return {font(settings.captionFont), font(settings.infoFont), font(settings.authorFont), font(settings.titleFont)};
+    return {font(scaling.captionFont), font(scaling.infoFont), font(scaling.authorFont), font(scaling.titleFont)};
 }
 
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
-                       const AppSettings& settings, QPaintDevice& preview, QPaintDevice* printer)
+                       const AppSettings& settings, const PreviewScaling& scaling, QPaintDevice& preview,
+                       QPaintDevice* printer)
 {
     state.rulerScale = 0.0f;
     const bool italic = IsItalicStyle(settings.fontItalic);
@@ -51,7 +52,7 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
     // The preview's own fonts always realise on a screen-sized device; a failure there
     // leaves the widths at zero rather than stale.
     state.screenMetrics =
-        MeasureLabelMetrics(preview, screen, PreviewFontSet(settings), texts, italic).value_or(LabelMetrics{});
+        MeasureLabelMetrics(preview, screen, PreviewFontSet(scaling), texts, italic).value_or(LabelMetrics{});
 
     QImage standIn;
     if (printer == nullptr) {
@@ -73,8 +74,8 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
                             ? PrintableAcrossPaper(*static_cast<QPagedPaintDevice*>(printer))
                             : PrintableBand{};
 
-    const std::int32_t gap = ScaledLength(settings.previewScale, kGap);
-    state.photoWidth = PreviewPhotoWidth(settings.previewScale, photo);
+    const std::int32_t gap = ScaledLength(scaling.previewScale, kGap);
+    state.photoWidth = PreviewPhotoWidth(scaling.previewScale, photo);
     const std::int32_t printedPhotoWidth = PrinterPhotoWidth(state.printerPhotoHeight, photo);
 
     const std::int32_t screenLength = LabelLength(state.photoWidth, gap, state.screenMetrics);

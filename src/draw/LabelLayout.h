@@ -5,6 +5,7 @@
 #include "draw/LabelMeasure.h"
 #include "draw/PageSetup.h"
 #include "label/LabelArithmetic.h"
+#include "label/LabelFonts.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
 #include "settings/AppSettings.h"
@@ -41,9 +42,9 @@ struct PrinterLengths
 };
 PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& settings, std::int32_t escapement);
 
-// The shared preview fonts of `settings` as a set (a font never built stands in as the
-// device's default font).
-LabelFontSet PreviewFontSet(const AppSettings& settings);
+// The preview fonts of `scaling` as a set (a font never built stands in as the device's
+// default font).
+LabelFontSet PreviewFontSet(const PreviewScaling& scaling);
 
 // The layout on `preview` and on `printer`. Without a printer (none answers, which is
 // common) the texts are measured on a stand-in device of the last printer's resolution
@@ -51,4 +52,5 @@ LabelFontSet PreviewFontSet(const AppSettings& settings);
 // font cannot be made the photo width and printer side stay as they were and the
 // ruler's scale stays 0.
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
-                       const AppSettings& settings, QPaintDevice& preview, QPaintDevice* printer);
+                       const AppSettings& settings, const PreviewScaling& scaling, QPaintDevice& preview,
+                       QPaintDevice* printer);

@@ -68,17 +68,17 @@ int LengthToPixels(std::int32_t length, int pixelsPerInch)
 
 } // namespace
 
-PreviewScales SetUpPreviewScales(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
-                                 bool scrollBarShowing, int pixelsPerInch)
+PreviewScales SetUpPreviewScales(PreviewScaling& scaling, const AppSettings& settings, int clientHeightPixels,
+                                 int scrollBarHeightPixels, bool scrollBarShowing, int pixelsPerInch)
 {
     const auto toLength = [pixelsPerInch](int pixels) {
         return pixelsPerInch > 0 ? MulDiv(pixels, 2540, pixelsPerInch) : 0;
     };
     const PreviewScales scales = ComputePreviewScales(toLength(clientHeightPixels), toLength(scrollBarHeightPixels),
                                                       scrollBarShowing, settings.zoomFactor);
-    settings.fitScale = scales.fitScale;
-    settings.previewScale = scales.previewScale;
-    RebuildLabelFonts(settings);
+    scaling.fitScale = scales.fitScale;
+    scaling.previewScale = scales.previewScale;
+    RebuildLabelFonts(scaling, settings);
     return scales;
 }
 
@@ -90,10 +90,11 @@ int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t la
 }
 
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
-                               const AppSettings& settings, const LabelPreviewContent& content)
+                               const AppSettings& settings, const PreviewScaling& scaling,
+                               const LabelPreviewContent& content)
 {
-    const float previewScale = settings.previewScale;
-    const float fitScale = settings.fitScale;
+    const float previewScale = scaling.previewScale;
+    const float fitScale = scaling.fitScale;
     const PreviewPlan plan = PlanPreview(content.layout.screenMetrics, content.layout.photoWidth, previewScale,
                                          fitScale, content.photo);
 
@@ -110,7 +111,7 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
     canvas.Rectangle(plan.labelTopLeft.x, plan.labelTopLeft.y, plan.labelBottomRight.x, plan.labelBottomRight.y,
                      PreviewColors::kLabelOutline, PreviewColors::kLabelFill);
 
-    const LabelFontSet fonts = PreviewFontSet(settings);
+    const LabelFontSet fonts = PreviewFontSet(scaling);
     const auto items = LabelTextItems(fonts, content.texts);
     for (std::size_t i = 0; i < items.size(); ++i)
         canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);

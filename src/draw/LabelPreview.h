@@ -30,11 +30,11 @@ inline constexpr QColor kPrintableBand{220, 60, 60};
 // 96 dpi: what the export takes, which has no style to ask.
 inline constexpr int kPreviewScrollBarPixels = 14;
 
-// The preview's scale from its window, once: sets fitScale and previewScale of
-// `settings` and rebuilds the four shared label fonts. Heights in device pixels of a
-// device with `pixelsPerInch` vertical resolution.
-PreviewScales SetUpPreviewScales(AppSettings& settings, int clientHeightPixels, int scrollBarHeightPixels,
-                                 bool scrollBarShowing, int pixelsPerInch);
+// The preview's scale from its window, once: sets fitScale and previewScale of `scaling`
+// for the zoom of `settings` and rebuilds its four label fonts. Heights in device pixels
+// of a device with `pixelsPerInch` vertical resolution.
+PreviewScales SetUpPreviewScales(PreviewScaling& scaling, const AppSettings& settings, int clientHeightPixels,
+                                 int scrollBarHeightPixels, bool scrollBarShowing, int pixelsPerInch);
 
 // What the preview draws from.
 struct LabelPreviewContent
@@ -50,7 +50,8 @@ struct LabelPreviewContent
 // position in device pixels. Returns the scroll width: the label length plus 10 mm, or more
 // where the ruler's last number reaches further.
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
-                               const AppSettings& settings, const LabelPreviewContent& content);
+                               const AppSettings& settings, const PreviewScaling& scaling,
+                               const LabelPreviewContent& content);
 
 // Width in device pixels that shows the whole label and the room after it.
 int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t labelLength);

@@ -138,10 +138,11 @@ private:
 class PreviewRenderer
 {
 public:
-    explicit PreviewRenderer(AppSettings& settings) : settings_(settings), measuring_(PreviewImage(1, 1))
+    explicit PreviewRenderer(const AppSettings& settings) : settings_(settings), measuring_(PreviewImage(1, 1))
     {
         client_ = PreviewClientSize(measuring_);
-        SetUpPreviewScales(settings_, client_.height(), kPreviewScrollBarPixels, false, kCommandLinePixelsPerInch);
+        SetUpPreviewScales(scaling_, settings_, client_.height(), kPreviewScrollBarPixels, false,
+                           kCommandLinePixelsPerInch);
     }
 
     QImage Render(const SeriesLabel& label, JsonObjectText& report)
@@ -150,29 +151,30 @@ public:
         LabelLayoutState layout;
         // Measured on the stand-in printer: an export neither waits for the print scheduler
         // nor draws a label that depends on the machine's printers.
-        RecalcLabelLayout(layout, texts, label.Photo(), settings_, measuring_, nullptr);
+        RecalcLabelLayout(layout, texts, label.Photo(), settings_, scaling_, measuring_, nullptr);
         const std::int32_t labelLength = LabelLength(layout.photoWidth,
-                                                     ScaledLength(settings_.previewScale, LabelGeometry::kGap),
+                                                     ScaledLength(scaling_.previewScale, LabelGeometry::kGap),
                                                      layout.screenMetrics);
         const QRect clientRect(QPoint(0, 0), client_);
         QImage image = PreviewImage(PreviewPaintWidth(measuring_, clientRect, labelLength), client_.height());
         {
             QPainter painter(&image);
-            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_,
+            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_, scaling_,
                               {texts, layout, label.Thumbnail(), label.Photo()});
         }
         report.Add(QStringLiteral("width"), static_cast<std::int64_t>(image.width()))
             .Add(QStringLiteral("height"), static_cast<std::int64_t>(image.height()))
             .Add(QStringLiteral("clientWidth"), static_cast<std::int64_t>(client_.width()))
-            .Add(QStringLiteral("fitScale"), QString::number(static_cast<double>(settings_.fitScale), 'g', 9))
-            .Add(QStringLiteral("previewScale"), QString::number(static_cast<double>(settings_.previewScale), 'g', 9))
+            .Add(QStringLiteral("fitScale"), QString::number(static_cast<double>(scaling_.fitScale), 'g', 9))
+            .Add(QStringLiteral("previewScale"), QString::number(static_cast<double>(scaling_.previewScale), 'g', 9))
             .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(labelLength))
             .Add(QStringLiteral("rulerScale"), QString::number(static_cast<double>(layout.rulerScale), 'g', 9));
         return image;
     }
 
 private:
-    AppSettings& settings_;
+    const AppSettings& settings_;
+    PreviewScaling scaling_;
     QImage measuring_;
     QSize client_;
 };

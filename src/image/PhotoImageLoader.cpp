@@ -48,13 +48,7 @@ PhotoImageKind PhotoImageKindOf(const std::filesystem::path& path)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
-    if (extension == "jpg" || extension == "jpeg")
-        return PhotoImageKind::Jpeg;
-    if (extension == "tif" || extension == "tiff")
-        return PhotoImageKind::Tiff;
-    if (extension == "psd")
-        return PhotoImageKind::Psd;
-    return PhotoImageKind::Unsupported;
+    return PhotoImageKindOfExtension(extension);
 }
 
 HRESULT LoadPhotoImage(const std::filesystem::path& path, int pixelsPerInch, PhotoThumbnail& thumbnail,
@@ -95,16 +89,61 @@ HRESULT DecodePhotoFromMemory(PhotoImageKind kind, const std::uint8_t* data, std
 
 namespace {
 
+HRESULT DecodeJpegMemory(const std::uint8_t* data, std::size_t size, PhotoRowSink& sink)
+{
+    JpegSource source;
+    source.data = data;
+    source.size = size;
+    return DecodeJpegRows(source, sink);
+}
+
+HRESULT DecodeTiffMemory(const std::uint8_t* data, std::size_t size, PhotoRowSink& sink)
+{
+    return DecodeTiffRowsFromMemory(data, size, sink);
+}
+
+HRESULT DecodePsdMemory(const std::uint8_t* data, std::size_t size, PhotoRowSink& sink)
+{
+    SpanByteSource source(std::span(data, size));
+    return ReadPsdImage(source, sink);
+}
+
+// The decoders of each photo format, from a file and from bytes in memory, in the order
+// of the table of formats.
+struct PhotoDecoders
+{
+    PhotoImageKind kind;
+    HRESULT (*file)(int descriptor, int, PhotoThumbnail&, std::stop_token);
+    HRESULT (*memory)(const std::uint8_t*, std::size_t, PhotoRowSink&);
+};
+constexpr PhotoDecoders kDecoders[] = {
+    {PhotoImageKind::Jpeg, DecodeJpegPhoto, DecodeJpegMemory},
+    {PhotoImageKind::Tiff, DecodeTiffPhoto, DecodeTiffMemory},
+    {PhotoImageKind::Psd, DecodePsdPhoto, DecodePsdMemory},
+};
+static_assert(std::size(kDecoders) == kPhotoFormatCount, "a decoder for every photo format");
+
+constexpr bool DecodersFollowTheFormats()
+{
+    for (std::size_t i = 0; i < kPhotoFormatCount; ++i)
+        if (kDecoders[i].kind != kPhotoFormats[i].kind)
+            return false;
+    return true;
+}
+static_assert(DecodersFollowTheFormats(), "the decoders in the order of the formats");
+
+// The decoders of `kind`; null for an unsupported one.
+const PhotoDecoders* DecodersOf(PhotoImageKind kind)
+{
+    const std::size_t index = PhotoFormatIndex(kind);
+    return index < kPhotoFormatCount ? &kDecoders[index] : nullptr;
+}
+
 HRESULT LoadPhotoImageOrThrow(int descriptor, PhotoImageKind kind, int pixelsPerInch, PhotoThumbnail& thumbnail,
                               std::stop_token stop)
 {
-    switch (kind) {
-    case PhotoImageKind::Jpeg: return DecodeJpegPhoto(descriptor, pixelsPerInch, thumbnail, stop);
-    case PhotoImageKind::Tiff: return DecodeTiffPhoto(descriptor, pixelsPerInch, thumbnail, stop);
-    case PhotoImageKind::Psd: return DecodePsdPhoto(descriptor, pixelsPerInch, thumbnail, stop);
-    case PhotoImageKind::Unsupported: break;
-    }
-    return E_FAIL;
+    const PhotoDecoders* decoders = DecodersOf(kind);
+    return decoders ? decoders->file(descriptor, pixelsPerInch, thumbnail, stop) : E_FAIL;
 }
 
 } // namespace
@@ -151,25 +190,11 @@ namespace {
 HRESULT DecodeMemoryOrThrow(PhotoImageKind kind, const std::uint8_t* data, std::size_t size, int pixelsPerInch,
                             PhotoThumbnail& thumbnail)
 {
+    const PhotoDecoders* decoders = DecodersOf(kind);
+    if (decoders == nullptr)
+        return E_FAIL;
     ThumbnailSink sink(pixelsPerInch);
-    HRESULT hr = E_FAIL;
-    switch (kind) {
-    case PhotoImageKind::Jpeg: {
-        JpegSource source;
-        source.data = data;
-        source.size = size;
-        hr = DecodeJpegRows(source, sink);
-        break;
-    }
-    case PhotoImageKind::Tiff: hr = DecodeTiffRowsFromMemory(data, size, sink); break;
-    case PhotoImageKind::Psd: {
-        SpanByteSource source(std::span(data, size));
-        hr = ReadPsdImage(source, sink);
-        break;
-    }
-    case PhotoImageKind::Unsupported: return E_FAIL;
-    }
-    return FinishPhotoDecode(hr, sink, thumbnail);
+    return FinishPhotoDecode(decoders->memory(data, size, sink), sink, thumbnail);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // extension, and the rows it decodes are shrunk into the thumbnail as they come.
 
 #include "image/PhotoThumbnail.h"
+#include "metadata/PhotoFormats.h"
 #include "platform/WinResult.h"
 
 #include <cstddef>
@@ -10,10 +11,9 @@
 #include <filesystem>
 #include <stop_token>
 
-enum class PhotoImageKind { Jpeg, Tiff, Psd, Unsupported };
-
 // The text after the path's last "." (the whole path when it has none), lower-cased:
-// "jpg" and "jpeg", "tif" and "tiff", "psd". Nothing else matches, not even "jpe".
+// the extensions of the table of photo formats ("jpg" and "jpeg", "tif" and "tiff",
+// "psd"). Nothing else matches, not even "jpe".
 PhotoImageKind PhotoImageKindOf(const std::filesystem::path& path);
 
 // S_OK when `thumbnail` was replaced by the photo's; otherwise a failure code: E_FAIL for

@@ -22,16 +22,16 @@ std::int32_t PreviewFontHeight(float previewScale, std::int32_t factor)
     return -ScaledLength(previewScale, factor);
 }
 
-void RebuildLabelFonts(AppSettings& settings, LabelFontStyle style)
+void RebuildLabelFonts(PreviewScaling& scaling, const AppSettings& settings, LabelFontStyle style)
 {
     using namespace LabelGeometry;
-    settings.infoFont.reset();
-    settings.captionFont.reset();
-    settings.titleFont.reset();
-    settings.authorFont.reset();
-    const float scale = settings.previewScale;
-    settings.infoFont = MakeLabelFont(PreviewFontHeight(scale, kInfoFontHeight), settings, 0, style);
-    settings.captionFont = MakeLabelFont(PreviewFontHeight(scale, kCaptionFontHeight), settings, 0, style);
-    settings.titleFont = MakeLabelFont(PreviewFontHeight(scale, kTitleFontHeight), settings, 0, style);
-    settings.authorFont = MakeLabelFont(PreviewFontHeight(scale, kAuthorFontHeight), settings, 0, style);
+    scaling.infoFont.reset();
+    scaling.captionFont.reset();
+    scaling.titleFont.reset();
+    scaling.authorFont.reset();
+    const float scale = scaling.previewScale;
+    scaling.infoFont = MakeLabelFont(PreviewFontHeight(scale, kInfoFontHeight), settings, 0, style);
+    scaling.captionFont = MakeLabelFont(PreviewFontHeight(scale, kCaptionFontHeight), settings, 0, style);
+    scaling.titleFont = MakeLabelFont(PreviewFontHeight(scale, kTitleFontHeight), settings, 0, style);
+    scaling.authorFont = MakeLabelFont(PreviewFontHeight(scale, kAuthorFontHeight), settings, 0, style);
 }

@@ -1,5 +1,7 @@
 #include "metadata/PhotoMetadataReader.h"
 
+#include "metadata/PhotoFormats.h"
+
 #include "metadata/ExifDirectoryParser.h"
 #include "platform/ByteOrder.h"
 #include "platform/ByteSource.h"
@@ -11,10 +13,6 @@ namespace {
 
 using namespace MetadataResult;
 
-constexpr std::uint16_t kSignatureMotorola = 0x4D4D; // "MM"
-constexpr std::uint16_t kSignatureIntel = 0x4949;    // "II"
-constexpr std::uint16_t kSignatureJpeg = 0xFFD8;     // SOI
-constexpr std::uint16_t kSignaturePsd = 0x3842;      // "8B"
 
 constexpr std::uint16_t kMarkerApp0 = 0xFFE0;
 constexpr std::uint16_t kMarkerApp1 = 0xFFE1;
@@ -38,7 +36,7 @@ int WalkJpeg(ByteReader& cursor)
     std::uint16_t soi = 0;
     if (!cursor.ReadBig16(soi))
         return kReadFailed;
-    if (soi != kSignatureJpeg)
+    if (PhotoImageKindOfSignature(soi) != PhotoImageKind::Jpeg)
         return kJpegNoSoi;
 
     std::uint16_t marker = 0;
@@ -158,15 +156,14 @@ PhotoMetadata ReadFrom(ByteSource& source)
     }
 
     int result = kReadFailed;
-    switch (signature) {
-    case kSignatureMotorola:
-    case kSignatureIntel:
+    switch (PhotoImageKindOfSignature(signature)) {
+    case PhotoImageKind::Tiff:
         cursor.Seek(0);
         result = kOk;
         break;
-    case kSignatureJpeg: result = WalkJpeg(cursor); break;
-    case kSignaturePsd: result = WalkPsd(cursor); break;
-    default: break;
+    case PhotoImageKind::Jpeg: result = WalkJpeg(cursor); break;
+    case PhotoImageKind::Psd: result = WalkPsd(cursor); break;
+    case PhotoImageKind::Unsupported: break;
     }
     if (result != kOk) {
         metadata.result = result;

@@ -71,8 +71,8 @@ std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait)
 }
 
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
-                       const AppSettings& settings, QPaintDevice& preview)
+                       const AppSettings& settings, const PreviewScaling& scaling, QPaintDevice& preview)
 {
     const std::unique_ptr<QPrinter> printer = OpenDefaultPrinter(SchedulerWait::None);
-    RecalcLabelLayout(state, texts, photo, settings, preview, printer.get());
+    RecalcLabelLayout(state, texts, photo, settings, scaling, preview, printer.get());
 }

@@ -44,4 +44,4 @@ std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait = SchedulerWait:
 // call, once the print scheduler has answered; until then (and when it does not answer) on
 // the stand-in printer. This never waits for the scheduler.
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
-                       const AppSettings& settings, QPaintDevice& preview);
+                       const AppSettings& settings, const PreviewScaling& scaling, QPaintDevice& preview);

@@ -1,14 +1,11 @@
 #pragma once
-// Everything the program remembers between runs, and the values derived from it at run
-// time that every part drawing or measuring the label shares.
-
-#include "platform/LogFont.h"
+// Everything the program remembers between runs: what the profile saves, and nothing
+// else (the preview's scales and fonts belong to the views that show the label).
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // The lens name that stands for the photo's own lens data; the lens list always starts with it.
 inline const QString kExifLens = QStringLiteral("Exif");
@@ -25,8 +22,6 @@ struct AppSettings
     QString currentLensName;
     std::array<QString, kLensSlotCount> lensNames;
     float zoomFactor = 0.0f;
-    float fitScale = 0.0f;     // run time only
-    float previewScale = 0.0f; // run time only
     std::int32_t windowLeft = 0;
     std::int32_t windowTop = 0;
     std::int32_t showMake = 0;
@@ -47,11 +42,6 @@ struct AppSettings
     std::int32_t showFileName = 0;
     std::int32_t unitMm = 0;
     std::int32_t unitInch = 0;
-    // Run time only: the four preview label fonts, empty until RebuildLabelFonts.
-    std::optional<LogFont> captionFont;
-    std::optional<LogFont> infoFont;
-    std::optional<LogFont> authorFont;
-    std::optional<LogFont> titleFont;
     std::int32_t fontWeight = 0;
     std::int32_t fontItalic = 0;
     QString fontFaceName;

@@ -111,8 +111,8 @@ QLabel* MakeCaption(QWidget* parent, const QString& text, const QFont* font)
 
 } // namespace
 
-CPreference::CPreference(AppSettings& settings, QWidget* parent)
-    : QDialog(parent, kDialogFrameFlags), settings_(settings)
+CPreference::CPreference(AppSettings& settings, QWidget* parent, PreviewScaling* preview)
+    : QDialog(parent, kDialogFrameFlags), settings_(settings), preview_(preview)
 {
     setWindowTitle(LoadResString(Ids::kPreferenceCaption));
     QFont dialogFont(kDialogFace.toString());
@@ -260,7 +260,8 @@ void CPreference::OnOK()
     const FontStyle style = StyleForIndex(styleBox_->currentIndex());
     settings_.fontWeight = style.fontWeight;
     settings_.fontItalic = style.fontItalic;
-    RebuildLabelFonts(settings_, LabelFontStyle::Proof);
+    if (preview_ != nullptr)
+        RebuildLabelFonts(*preview_, settings_, LabelFontStyle::Proof);
     accept();
 }
 

@@ -3,6 +3,7 @@
 // fields the label shows, and the ruler's unit. OK writes the choices into the settings
 // and re-creates the four preview fonts; Cancel leaves the settings as they were.
 
+#include "label/LabelFonts.h"
 #include "settings/AppSettings.h"
 
 #include <QDialog>
@@ -27,8 +28,9 @@ public:
     static constexpr int kFieldCount = 16;
     static constexpr int kDisplayFlagCount = 18;
 
-    // The dialog edits `settings`, which must outlive it.
-    explicit CPreference(AppSettings& settings, QWidget* parent = nullptr);
+    // The dialog edits `settings`, which must outlive it; OK makes the fonts of `preview`
+    // (the scaling of the view that shows the label, when there is one) again.
+    explicit CPreference(AppSettings& settings, QWidget* parent = nullptr, PreviewScaling* preview = nullptr);
 
     // Runs the dialog modally: QDialog::Accepted after OK, QDialog::Rejected otherwise.
     int DoModal();
@@ -65,6 +67,7 @@ private:
     CColorButtonBase& RowButton(int k) const;
 
     AppSettings& settings_;
+    PreviewScaling* preview_ = nullptr;
     QRect fontPanel_;
     QRect fieldPanel_;
     std::array<CColorCheckBox*, kFieldCount> fieldBoxes_{};

@@ -520,10 +520,6 @@ int CQuilletApp::ExitInstance()
         instanceGuard_->Release();
     frame_.reset();
     WriteSettings();
-    settings.captionFont.reset();
-    settings.infoFont.reset();
-    settings.authorFont.reset();
-    settings.titleFont.reset();
     instanceGuard_.reset();
     return exitStatus_;
 }

@@ -210,7 +210,7 @@ void CQuilletView::OnInitialUpdate()
 
     label_ = Label::FromSettings(settings_);
     preview_->texts.labelAuthor = label_.Photographer();
-    settings_.previewScale = settings_.fitScale * settings_.zoomFactor;
+    preview_->scaling.previewScale = preview_->scaling.fitScale * settings_.zoomFactor;
     zoomStep = ZoomStepOf(settings_.zoomFactor);
 
     lensBox_->lineEdit()->setMaxLength(kMaxLensNameLength);
@@ -345,8 +345,9 @@ void CQuilletView::ApplyZoomStep(int step)
 {
     zoomStep = std::clamp(step, 0, kLargestZoomStep);
     settings_.zoomFactor = kZoomSteps[static_cast<std::size_t>(zoomStep)];
-    settings_.previewScale = zoomStep == 0 ? settings_.fitScale : settings_.fitScale * settings_.zoomFactor;
-    RebuildLabelFonts(settings_);
+    PreviewScaling& scaling = preview_->scaling;
+    scaling.previewScale = zoomStep == 0 ? scaling.fitScale : scaling.fitScale * settings_.zoomFactor;
+    RebuildLabelFonts(scaling, settings_);
     preview_->RecalcLabelLayout();
     preview_->ScrollToOriginAndRepaint();
 }
@@ -513,7 +514,7 @@ void CQuilletView::OnAppExit()
 
 void CQuilletView::OnPreferences()
 {
-    CPreference dialog(settings_, this);
+    CPreference dialog(settings_, this, &preview_->scaling);
     if (dialog.DoModal() != QDialog::Accepted)
         return;
     RefreshLabel();

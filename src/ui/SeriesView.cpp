@@ -83,8 +83,8 @@ QString FaultText(const SeriesCsvProblem& problem)
 
 // --- The preview of the series ---------------------------------------------------------
 
-CSeriesPreview::CSeriesPreview(AppSettings& settings, QWidget* parent)
-    : QAbstractScrollArea(parent), settings_(settings)
+CSeriesPreview::CSeriesPreview(AppSettings& settings, const PreviewScaling& scaling, QWidget* parent)
+    : QAbstractScrollArea(parent), settings_(settings), scaling_(scaling)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -106,7 +106,7 @@ void CSeriesPreview::Add(SeriesLabel&& label, QPaintDevice* printer)
 {
     Entry entry{std::move(label), {}, {}};
     entry.texts = entry.label.Texts();
-    RecalcLabelLayout(entry.layout, entry.texts, entry.label.Photo(), settings_, *viewport(), printer);
+    RecalcLabelLayout(entry.layout, entry.texts, entry.label.Photo(), settings_, scaling_, *viewport(), printer);
     entries_.push_back(std::move(entry));
     UpdateScrollRanges();
     viewport()->update();
@@ -129,12 +129,12 @@ std::int64_t CSeriesPreview::TotalPrintedLength() const
 
 int CSeriesPreview::BandHeight() const
 {
-    return LengthToPixels(ScaledLength(settings_.fitScale, kBandLength), viewport()->logicalDpiY()) + kBandGap;
+    return LengthToPixels(ScaledLength(scaling_.fitScale, kBandLength), viewport()->logicalDpiY()) + kBandGap;
 }
 
 std::int32_t CSeriesPreview::PreviewLength(const Entry& entry) const
 {
-    return LabelLength(entry.layout.photoWidth, ScaledLength(settings_.previewScale, LabelGeometry::kGap),
+    return LabelLength(entry.layout.photoWidth, ScaledLength(scaling_.previewScale, LabelGeometry::kGap),
                        entry.layout.screenMetrics);
 }
 
@@ -175,7 +175,7 @@ void CSeriesPreview::paintEvent(QPaintEvent* /*event*/)
         const Entry& entry = entries_[i];
         {
             QPainter bandPainter(&band);
-            PaintLabelPreview(bandPainter, band, client, QPoint(horizontalScrollBar()->value(), 0), settings_,
+            PaintLabelPreview(bandPainter, band, client, QPoint(horizontalScrollBar()->value(), 0), settings_, scaling_,
                               {entry.texts, entry.layout, entry.label.Thumbnail(), entry.label.Photo()});
         }
         painter.drawImage(0, y, band);
@@ -213,7 +213,7 @@ CSeriesView::CSeriesView(AppSettings& settings, CQuilletView& form, QWidget* par
     progressBar_->hide();
     printButton_ = new QPushButton(LoadResString(Ids::kFormPrint), this);
     printButton_->setEnabled(false);
-    preview_ = new CSeriesPreview(settings_, this);
+    preview_ = new CSeriesPreview(settings_, form_.Preview()->scaling, this);
 
     auto* header = new QHBoxLayout;
     header->addWidget(summary_, 1);

@@ -31,8 +31,9 @@ class CSeriesPreview : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    // Reads the scales and fonts of `settings` (the form's), which must outlive it.
-    explicit CSeriesPreview(AppSettings& settings, QWidget* parent = nullptr);
+    // Draws with `settings` and the scales and fonts of `scaling` (the form's preview's),
+    // which must outlive it.
+    CSeriesPreview(AppSettings& settings, const PreviewScaling& scaling, QWidget* parent = nullptr);
     ~CSeriesPreview() override;
 
     void Clear();
@@ -68,6 +69,7 @@ private:
     std::int32_t PreviewLength(const Entry& entry) const;
 
     AppSettings& settings_;
+    const PreviewScaling& scaling_;
     std::vector<Entry> entries_;
 };
 

@@ -52,7 +52,7 @@ void CSubScrollView::OnInitialUpdate()
     const bool barShowing = horizontalScrollBar()->isVisible();
     const int barHeight = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int clientHeight = contentsRect().height() - (barShowing ? barHeight : 0);
-    const PreviewScales scales = SetUpPreviewScales(settings_, clientHeight, barHeight, barShowing,
+    const PreviewScales scales = SetUpPreviewScales(scaling, settings_, clientHeight, barHeight, barShowing,
                                                     viewport()->logicalDpiY());
     usableHeight = scales.usableHeight;
     UpdateScrollRange();
@@ -60,7 +60,7 @@ void CSubScrollView::OnInitialUpdate()
 
 void CSubScrollView::RecalcLabelLayout()
 {
-    ::RecalcLabelLayout(layout, texts, Photo(), settings_, *viewport());
+    ::RecalcLabelLayout(layout, texts, Photo(), settings_, scaling, *viewport());
     // The window does not wait for the scheduler: it looks again now and then, and lays the
     // label out on the default printer once the answer is in.
     if (PrintSchedulerAnswer() != SchedulerAnswer::Asking || (schedulerWatch_ && schedulerWatch_->isActive()))
@@ -84,7 +84,7 @@ void CSubScrollView::RecalcLabelLayout()
 
 void CSubScrollView::RecalcLabelLayout(QPaintDevice* printer)
 {
-    ::RecalcLabelLayout(layout, texts, Photo(), settings_, *viewport(), printer);
+    ::RecalcLabelLayout(layout, texts, Photo(), settings_, scaling, *viewport(), printer);
 }
 
 void CSubScrollView::ScrollToOriginAndRepaint()
@@ -127,7 +127,7 @@ void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
     QWidget* area = viewport();
     QPainter painter(area);
     const std::int32_t painted = PaintLabelPreview(painter, *area, area->rect(),
-                                                   QPoint(horizontalScrollBar()->value(), 0), settings_,
+                                                   QPoint(horizontalScrollBar()->value(), 0), settings_, scaling,
                                                    {texts, layout, thumbnail, Photo()});
     if (settings_.unitMm == 1 || settings_.unitInch == 1)
         scrollWidth = painted;

@@ -35,8 +35,8 @@ class CSubScrollView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    // The preview reads and rebuilds the scales and fonts of `settings`, which must
-    // outlive it.
+    // The preview draws with the ruler unit and the font of `settings`, which must outlive
+    // it.
     explicit CSubScrollView(AppSettings& settings, QWidget* parent = nullptr);
     ~CSubScrollView() override;
 
@@ -67,6 +67,10 @@ public:
     // Zoom in is possible below the largest step, zoom out only above the smallest.
     static bool IsZoomInEnabled(float zoomFactor);
     static bool IsZoomOutEnabled(float zoomFactor);
+
+    // The scales and fonts the label is shown with (the form's zoom and the preferences
+    // change them).
+    PreviewScaling scaling;
 
     // The label's data.
     LabelTexts texts;

@@ -32,17 +32,24 @@ LogFont Font(std::int32_t height, const QString& face, std::uint8_t italic = 0, 
     return font;
 }
 
-AppSettings LabelSettings(float previewScale, std::int32_t italic)
+AppSettings LabelSettings(std::int32_t italic)
 {
     AppSettings settings;
-    settings.previewScale = previewScale;
-    settings.fitScale = previewScale;
     settings.fontWeight = 400;
     settings.fontItalic = italic;
     settings.fontFaceName = kGothic;
     settings.unitMm = 1;
-    RebuildLabelFonts(settings);
     return settings;
+}
+
+// A preview at `previewScale` (fitted at it too), with its fonts made from `settings`.
+PreviewScaling LabelScaling(float previewScale, const AppSettings& settings)
+{
+    PreviewScaling scaling;
+    scaling.previewScale = previewScale;
+    scaling.fitScale = previewScale;
+    RebuildLabelFonts(scaling, settings);
+    return scaling;
 }
 
 TEST(DeviceFonts, windowsFacesResolveToInstalledJapaneseFaces)
@@ -193,10 +200,10 @@ TEST(DeviceCanvas, thumbnailPixelsAreWrappedOnlyWhenComplete)
 TEST(LabelMeasure, captionsSetTheLeftColumnWhenTitleAndAuthorAreEmpty)
 {
     QImage screen = DeviceImage(4, 4, 96);
-    const AppSettings settings = LabelSettings(1.0f, 0);
+    const AppSettings settings = LabelSettings(0);
     const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(screen,
                                                                     DeviceMapping::For(screen, MapMode::HiMetric),
-                                                                    PreviewFontSet(settings), LabelTexts{}, false);
+                                                                    PreviewFontSet(LabelScaling(1.0f, settings)), LabelTexts{}, false);
     ASSERT_TRUE(metrics);
     EXPECT_EQ(metrics->titleWidth, 0);
     EXPECT_EQ(metrics->authorWidth, 0);
@@ -244,7 +251,8 @@ struct LayoutFixture : ::testing::Test
     QImage printer = DeviceImage(4, 4, 600);
     LabelTexts texts;
     PhotoShape photo{400, 300, 1, 1};
-    AppSettings settings = LabelSettings(0.7f, 0);
+    AppSettings settings = LabelSettings(0);
+    PreviewScaling scaling = LabelScaling(0.7f, settings);
 
     LayoutFixture()
     {
@@ -258,7 +266,7 @@ struct LayoutFixture : ::testing::Test
 TEST_F(LayoutFixture, printerMeasurementGivesTheRulerItsScale)
 {
     LabelLayoutState state;
-    RecalcLabelLayout(state, texts, photo, settings, screen, &printer);
+    RecalcLabelLayout(state, texts, photo, settings, scaling, screen, &printer);
     EXPECT_EQ(state.photoWidth, PreviewPhotoWidth(0.7f, photo));
     EXPECT_GT(LeftColumnWidth(state.printerMetrics), LeftColumnWidth(state.screenMetrics));
     const std::int32_t screenLength = LabelLength(state.photoWidth, ScaledLength(0.7f, 212), state.screenMetrics);
@@ -273,22 +281,22 @@ TEST_F(LayoutFixture, withoutAPrinterAStandInMeasuresTheCurrentTexts)
 {
     // Before any printer: a stand-in at 360 dpi, so the ruler has its scale at once.
     LabelLayoutState state;
-    RecalcLabelLayout(state, texts, photo, settings, screen, nullptr);
+    RecalcLabelLayout(state, texts, photo, settings, scaling, screen, nullptr);
     QImage labelPrinter = DeviceImage(4, 4, 360);
     LabelLayoutState onLabelPrinter;
-    RecalcLabelLayout(onLabelPrinter, texts, photo, settings, screen, &labelPrinter);
+    RecalcLabelLayout(onLabelPrinter, texts, photo, settings, scaling, screen, &labelPrinter);
     EXPECT_EQ(state.printerMetrics, onLabelPrinter.printerMetrics);
     EXPECT_EQ(state.printerGap, onLabelPrinter.printerGap);
     EXPECT_FLOAT_EQ(state.rulerScale, onLabelPrinter.rulerScale);
     EXPECT_GT(state.rulerScale, 0.5f);
 
     // After a printer: a stand-in of its resolution, measuring the texts as they are now.
-    RecalcLabelLayout(state, texts, photo, settings, screen, &printer);
+    RecalcLabelLayout(state, texts, photo, settings, scaling, screen, &printer);
     const LabelLayoutState measured = state;
     texts.labelTitle = QStringLiteral("A much longer title than the one the printer measured");
-    RecalcLabelLayout(state, texts, photo, settings, screen, nullptr);
+    RecalcLabelLayout(state, texts, photo, settings, scaling, screen, nullptr);
     LabelLayoutState onPrinter;
-    RecalcLabelLayout(onPrinter, texts, photo, settings, screen, &printer);
+    RecalcLabelLayout(onPrinter, texts, photo, settings, scaling, screen, &printer);
     EXPECT_GT(state.printerMetrics.titleWidth, measured.printerMetrics.titleWidth);
     EXPECT_EQ(state.printerMetrics, onPrinter.printerMetrics);
     EXPECT_FLOAT_EQ(state.rulerScale, onPrinter.rulerScale);
@@ -299,12 +307,12 @@ TEST_F(LayoutFixture, withoutAPrinterAStandInMeasuresTheCurrentTexts)
 TEST_F(LayoutFixture, aPrinterFontThatCannotBeMadeLeavesTheOldLayout)
 {
     LabelLayoutState state;
-    RecalcLabelLayout(state, texts, photo, settings, screen, &printer);
+    RecalcLabelLayout(state, texts, photo, settings, scaling, screen, &printer);
     const LabelLayoutState before = state;
     // A device so fine that 10 pt is beyond any font size.
     QImage impossible = DeviceImage(1, 1, 1000000);
     const PhotoShape portrait{300, 400, 1, 1};
-    RecalcLabelLayout(state, texts, portrait, settings, screen, &impossible);
+    RecalcLabelLayout(state, texts, portrait, settings, scaling, screen, &impossible);
     EXPECT_EQ(state.rulerScale, 0.0f);
     EXPECT_EQ(state.photoWidth, before.photoWidth);
     EXPECT_EQ(state.printerMetrics, before.printerMetrics);
@@ -314,9 +322,9 @@ TEST_F(LayoutFixture, aPrinterFontThatCannotBeMadeLeavesTheOldLayout)
 TEST_F(LayoutFixture, zoomScalesGapsAndPhotoButMeasuresTextsAnew)
 {
     LabelLayoutState small, large;
-    RecalcLabelLayout(small, texts, photo, settings, screen, &printer);
-    AppSettings zoomed = LabelSettings(0.7f * 1.4f, 0);
-    RecalcLabelLayout(large, texts, photo, zoomed, screen, &printer);
+    RecalcLabelLayout(small, texts, photo, settings, scaling, screen, &printer);
+    const PreviewScaling zoomed = LabelScaling(0.7f * 1.4f, settings);
+    RecalcLabelLayout(large, texts, photo, settings, zoomed, screen, &printer);
     EXPECT_EQ(large.printerMetrics, small.printerMetrics);
     EXPECT_GT(large.screenMetrics.infoLineWidth[1], small.screenMetrics.infoLineWidth[1]);
     EXPECT_NEAR(large.rulerScale / small.rulerScale, 1.4f, 0.05f);
@@ -330,7 +338,8 @@ TEST(DefaultPrinter, layoutMeasuresOnTheSystemsDefaultPrinter)
     LabelTexts texts;
     texts.labelTitle = QStringLiteral("Harbour");
     LabelLayoutState state;
-    RecalcLabelLayout(state, texts, PhotoShape{400, 300, 1, 1}, LabelSettings(0.7f, 0), screen);
+    const AppSettings settings = LabelSettings(0);
+    RecalcLabelLayout(state, texts, PhotoShape{400, 300, 1, 1}, settings, LabelScaling(0.7f, settings), screen);
     EXPECT_GT(state.printerMetrics.titleWidth, 0);
     EXPECT_GT(state.rulerScale, 0.5f);
     EXPECT_LT(state.rulerScale, 0.9f);

@@ -71,6 +71,7 @@ struct PreviewFixture : ::testing::Test
     QImage printer = DeviceImage(4, 4, 600);
     QImage measuring = DeviceImage(4, 4, 96);
     AppSettings settings;
+    PreviewScaling scaling;
     LabelTexts texts;
 
     PreviewFixture()
@@ -79,7 +80,7 @@ struct PreviewFixture : ::testing::Test
         settings.fontWeight = 400;
         settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
         settings.unitMm = 1;
-        SetUpPreviewScales(settings, kClientHeight, 17, false, 96);
+        SetUpPreviewScales(scaling, settings, kClientHeight, 17, false, 96);
         texts.labelTitle = QStringLiteral("Title text");
         texts.infoLines = {QStringLiteral("Maker. Model"), QStringLiteral("50.0mm F/2.8 1/250s ISO100"), QString(),
                            QString()};
@@ -89,10 +90,10 @@ struct PreviewFixture : ::testing::Test
                   LabelLayoutState* layoutOut = nullptr)
     {
         LabelLayoutState layout;
-        RecalcLabelLayout(layout, texts, photo, settings, measuring, printerDevice);
+        RecalcLabelLayout(layout, texts, photo, settings, scaling, measuring, printerDevice);
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         QPainter painter(&image);
-        PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings,
+        PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings, scaling,
                           {texts, layout, thumbnail, photo});
         if (layoutOut)
             *layoutOut = layout;
@@ -101,8 +102,8 @@ struct PreviewFixture : ::testing::Test
 
     QRect PhotoSlot(const LabelLayoutState& layout, const PhotoShape& photo) const
     {
-        const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, settings.previewScale,
-                                             settings.fitScale, photo);
+        const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, scaling.previewScale,
+                                             scaling.fitScale, photo);
         return QRect(MulDiv(plan.photoLeft, 96, 2540), MulDiv(plan.photoTopBelow, 96, 2540),
                      MulDiv(plan.photoWidth, 96, 2540), MulDiv(plan.photoHeight, 96, 2540));
     }
@@ -152,8 +153,8 @@ TEST_F(PreviewFixture, rulerHasTicksWheneverTheTextsWereMeasured)
         SCOPED_TRACE(unit == 0 ? "mm" : "inch");
         settings.unitMm = unit == 0;
         settings.unitInch = unit == 1;
-        const int rowY = static_cast<int>(unit == 0 ? std::trunc(settings.fitScale * 1300) * 96 / 2540
-                                                    : std::trunc(settings.fitScale * 512) * 96 / 1000 + 0.5);
+        const int rowY = static_cast<int>(unit == 0 ? std::trunc(scaling.fitScale * 1300) * 96 / 2540
+                                                    : std::trunc(scaling.fitScale * 512) * 96 / 1000 + 0.5);
         LabelLayoutState layout;
         const QImage measured = Render(none, photo, &printer, &layout);
         ASSERT_GT(layout.rulerScale, 0.0f);
@@ -193,12 +194,12 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
     const PhotoThumbnail none;
     const PhotoShape photo{};
     LabelLayoutState layout;
-    RecalcLabelLayout(layout, texts, photo, settings, measuring, &printer);
-    const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, settings.previewScale,
-                                         settings.fitScale, photo);
+    RecalcLabelLayout(layout, texts, photo, settings, scaling, measuring, &printer);
+    const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, scaling.previewScale,
+                                         scaling.fitScale, photo);
     const auto rowOf = [&](std::int32_t belowTop) {
         return static_cast<int>(
-            std::lround(-(plan.labelTopLeft.y - ScaledLength(settings.previewScale, belowTop)) * 96.0 / 2540.0));
+            std::lround(-(plan.labelTopLeft.y - ScaledLength(scaling.previewScale, belowTop)) * 96.0 / 2540.0));
     };
     const struct
     {
@@ -216,7 +217,7 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         {
             QPainter painter(&image);
-            PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings,
+            PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings, scaling,
                               {texts, layout, none, photo});
         }
         int bandPixels = 0;
@@ -249,7 +250,7 @@ TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
     QImage scrolled = DeviceImage(kClientWidth, kClientHeight, 96);
     {
         QPainter painter(&scrolled);
-        PaintLabelPreview(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings,
+        PaintLabelPreview(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings, scaling,
                           {texts, layout, thumbnail, photo});
     }
     int differing = 0;

@@ -114,26 +114,27 @@ TEST(LabelArithmetic, turnsShowThePhotoUprightAndMirrorItOnPaper)
 TEST(LabelFonts, rebuildMakesTheFourFontsFromScaleAndStyle)
 {
     AppSettings settings;
-    settings.previewScale = 0.5f;
+    PreviewScaling scaling;
+    scaling.previewScale = 0.5f;
     settings.fontWeight = 700;
     settings.fontItalic = 255;
     settings.fontFaceName = QStringLiteral("Face");
-    RebuildLabelFonts(settings);
-    ASSERT_TRUE(settings.infoFont && settings.captionFont && settings.titleFont && settings.authorFont);
-    EXPECT_EQ(settings.infoFont->height, -176);    // trunc(0.5 × 353)
-    EXPECT_EQ(settings.captionFont->height, -123); // trunc(0.5 × 247)
-    EXPECT_EQ(settings.titleFont->height, -247);
-    EXPECT_EQ(settings.authorFont->height, -211);
-    EXPECT_EQ(settings.titleFont->weight, 700);
-    EXPECT_EQ(settings.titleFont->italic, 255);
-    EXPECT_EQ(settings.titleFont->faceName, QStringLiteral("Face"));
-    EXPECT_EQ(settings.titleFont->escapement, 0);
-    EXPECT_EQ(settings.titleFont->quality, 0);
+    RebuildLabelFonts(scaling, settings);
+    ASSERT_TRUE(scaling.infoFont && scaling.captionFont && scaling.titleFont && scaling.authorFont);
+    EXPECT_EQ(scaling.infoFont->height, -176);    // trunc(0.5 × 353)
+    EXPECT_EQ(scaling.captionFont->height, -123); // trunc(0.5 × 247)
+    EXPECT_EQ(scaling.titleFont->height, -247);
+    EXPECT_EQ(scaling.authorFont->height, -211);
+    EXPECT_EQ(scaling.titleFont->weight, 700);
+    EXPECT_EQ(scaling.titleFont->italic, 255);
+    EXPECT_EQ(scaling.titleFont->faceName, QStringLiteral("Face"));
+    EXPECT_EQ(scaling.titleFont->escapement, 0);
+    EXPECT_EQ(scaling.titleFont->quality, 0);
 
-    RebuildLabelFonts(settings, LabelFontStyle::Proof);
-    EXPECT_EQ(settings.infoFont->height, -176);
-    EXPECT_EQ(settings.infoFont->quality, LogFont::kProofQuality);
-    EXPECT_EQ(settings.infoFont->pitchAndFamily, LogFont::kFamilySwiss | LogFont::kVariablePitch);
+    RebuildLabelFonts(scaling, settings, LabelFontStyle::Proof);
+    EXPECT_EQ(scaling.infoFont->height, -176);
+    EXPECT_EQ(scaling.infoFont->quality, LogFont::kProofQuality);
+    EXPECT_EQ(scaling.infoFont->pitchAndFamily, LogFont::kFamilySwiss | LogFont::kVariablePitch);
 }
 
 TEST(PreviewPlan, scaleFitsTheLargestZoomIntoTheUsableHeight)

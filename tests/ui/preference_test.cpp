@@ -39,7 +39,6 @@ CColorButtonBase& Row(CPreference& dialog, int k)
 AppSettings SampleSettings()
 {
     AppSettings settings;
-    settings.previewScale = 0.5f;
     settings.fontWeight = 400;
     settings.fontItalic = 0;
     settings.fontFaceName = QStringLiteral("No Such Face Anywhere");
@@ -125,7 +124,10 @@ TEST_P(PreferenceOk, writesTheControlsIntoTheSettingsAndRebuildsProofFonts)
     const OkCase& c = GetParam();
     AppSettings settings = SampleSettings();
     const AppSettings before = settings;
-    CPreference dialog(settings);
+    // The preview whose fonts the dialog makes again.
+    PreviewScaling preview;
+    preview.previewScale = 0.5f;
+    CPreference dialog(settings, nullptr, &preview);
     dialog.StyleBox().setCurrentIndex(c.styleIndex);
     for (const int k : c.clickedFields)
         dialog.FieldCheckBox(k).click();
@@ -158,13 +160,13 @@ TEST_P(PreferenceOk, writesTheControlsIntoTheSettingsAndRebuildsProofFonts)
     EXPECT_EQ(settings.unitMm, c.chooseInch ? 0 : 1);
     EXPECT_EQ(settings.unitInch, c.chooseInch ? 1 : 0);
 
-    ASSERT_TRUE(settings.infoFont && settings.captionFont && settings.titleFont && settings.authorFont);
-    EXPECT_EQ(settings.infoFont->height, -176);
-    EXPECT_EQ(settings.captionFont->height, -123);
-    EXPECT_EQ(settings.titleFont->height, -247);
-    EXPECT_EQ(settings.authorFont->height, -211);
+    ASSERT_TRUE(preview.infoFont && preview.captionFont && preview.titleFont && preview.authorFont);
+    EXPECT_EQ(preview.infoFont->height, -176);
+    EXPECT_EQ(preview.captionFont->height, -123);
+    EXPECT_EQ(preview.titleFont->height, -247);
+    EXPECT_EQ(preview.authorFont->height, -211);
     for (const auto* font :
-         {&*settings.infoFont, &*settings.captionFont, &*settings.titleFont, &*settings.authorFont}) {
+         {&*preview.infoFont, &*preview.captionFont, &*preview.titleFont, &*preview.authorFont}) {
         EXPECT_EQ(font->quality, LogFont::kProofQuality);
         EXPECT_EQ(font->pitchAndFamily, LogFont::kFamilySwiss | LogFont::kVariablePitch);
         EXPECT_EQ(font->weight, c.weight);
@@ -205,7 +207,8 @@ TEST(Preference, cancelAndCloseKeepEverySettingIncludingAFaceNotInstalled)
         AppSettings settings = SampleSettings();
         settings.fontWeight = 700;
         settings.fontItalic = 255;
-        CPreference dialog(settings);
+        PreviewScaling preview;
+        CPreference dialog(settings, nullptr, &preview);
         dialog.StyleBox().setCurrentIndex(1);
         dialog.FieldCheckBox(15).click();
         dialog.InchRadio().click();
@@ -222,7 +225,7 @@ TEST(Preference, cancelAndCloseKeepEverySettingIncludingAFaceNotInstalled)
         EXPECT_EQ(settings.showFileName, 1);
         EXPECT_EQ(settings.unitMm, 1);
         EXPECT_EQ(settings.unitInch, 0);
-        EXPECT_FALSE(settings.infoFont.has_value());
+        EXPECT_FALSE(preview.infoFont.has_value());
     }
 }
 

@@ -307,12 +307,12 @@ TEST_F(QuilletViewTest, closingTheFormWhileALoadRunsWaitsForTheLoader)
 
 TEST_F(QuilletViewTest, theScaleIsTheSameWhenTheFrameUpdatesTheFormBeforeShowingIt)
 {
-    ASSERT_GT(settings.fitScale, 0.0f);
+    ASSERT_GT(view->Preview()->scaling.fitScale, 0.0f);
     AppSettings early;
     LoadSettings(early, QStringLiteral("/nonexistent/quillet-test.ini"));
     CQuilletView hidden(early);
     hidden.OnInitialUpdate();
-    EXPECT_EQ(early.fitScale, settings.fitScale);
+    EXPECT_EQ(hidden.Preview()->scaling.fitScale, view->Preview()->scaling.fitScale);
     EXPECT_EQ(hidden.Preview()->usableHeight, view->Preview()->usableHeight);
     // The label at the largest zoom just fits under the ruler.
     const int previewHeight = view->Preview()->height();
@@ -533,8 +533,9 @@ TEST_F(QuilletViewTest, photographerEnterRemembersEvenAnEmptyNameLeavingDoesNot)
 
 TEST_F(QuilletViewTest, zoomStepsThroughThreeFactorsAndStopsAtBothEnds)
 {
-    ASSERT_GT(settings.fitScale, 0.0f);
-    const float fit = settings.fitScale;
+    const PreviewScaling& scaling = view->Preview()->scaling;
+    ASSERT_GT(scaling.fitScale, 0.0f);
+    const float fit = scaling.fitScale;
     const struct
     {
         int command;
@@ -552,8 +553,8 @@ TEST_F(QuilletViewTest, zoomStepsThroughThreeFactorsAndStopsAtBothEnds)
         ASSERT_TRUE(view->OnCommand(s.command));
         EXPECT_EQ(settings.zoomFactor, s.factor);
         EXPECT_EQ(view->ZoomStep(), s.step);
-        EXPECT_EQ(settings.previewScale, s.step == 0 ? fit : fit * s.factor);
-        EXPECT_EQ(settings.fitScale, fit) << "the fit is fixed once";
+        EXPECT_EQ(scaling.previewScale, s.step == 0 ? fit : fit * s.factor);
+        EXPECT_EQ(scaling.fitScale, fit) << "the fit is fixed once";
         EXPECT_EQ(view->IsCommandEnabled(CQuilletView::kCmdZoomIn), s.inEnabled) << s.factor;
         EXPECT_EQ(view->IsCommandEnabled(CQuilletView::kCmdZoomOut), s.outEnabled) << s.factor;
     }

@@ -109,8 +109,8 @@ TEST(SubScrollView, scrollsSidewaysOverALongLabelAndNeverUpAndDown)
     view.resize(500, 160);
     view.show();
     ASSERT_TRUE(view.InitialUpdateDone());
-    EXPECT_GT(settings.fitScale, 0.0f);
-    EXPECT_EQ(settings.previewScale, settings.fitScale);
+    EXPECT_GT(view.scaling.fitScale, 0.0f);
+    EXPECT_EQ(view.scaling.previewScale, view.scaling.fitScale);
     EXPECT_GT(view.usableHeight, 0);
 
     // A short label fits: nothing to scroll.

@@ -138,8 +138,9 @@ TEST_F(SeriesViewTest, aTableShowsItsLabelsOneUnderAnotherWithCountAndTapeLength
     EXPECT_EQ(preview->verticalScrollBar()->maximum(), 3 * band - area->height());
     const int dpi = area->logicalDpiY();
     const auto pixels = [dpi](double length) { return static_cast<int>(std::lround(length * dpi / 2540.0)); };
-    const int labelTop = pixels(std::trunc(settings.fitScale * 1500.0f));
-    const int labelMiddle = labelTop + pixels(settings.previewScale * 900.0f);
+    const PreviewScaling& scaling = frame->GetActiveView()->Preview()->scaling;
+    const int labelTop = pixels(std::trunc(scaling.fitScale * 1500.0f));
+    const int labelMiddle = labelTop + pixels(scaling.previewScale * 900.0f);
     const int labelLeft = pixels(500) + 3;
     const auto shown = [&] { return area->grab().toImage(); };
     QImage image = shown();
