@@ -4,7 +4,7 @@
 
 #include "ui/QuilletView.h"
 
-#include "cli/ExportCommand.h"
+#include "export/ExportCommand.h"
 
 #include "image/MemoryGuard.h"
 #include "platform/PathBytes.h"

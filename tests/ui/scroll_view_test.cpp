@@ -157,7 +157,7 @@ TEST(SubScrollView, theRulersLastNumberIsNotCutAtTheEndOfTheScrollRange)
                 bar->setValue(bar->maximum());
                 const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 // The numbers' row: above the long ticks, which run to the range's end.
-                const double ticksTop = (inch ? 315 * 2.54 : 900) * settings.fitScale;
+                const double ticksTop = (inch ? 315 * 2.54 : 900) * view.scaling.fitScale;
                 const int numbersBottom = static_cast<int>(ticksTop * view.logicalDpiY() / 2540) - 1;
                 for (int y = 0; y < numbersBottom; ++y)
                     for (int x = shot.width() - 2; x < shot.width(); ++x)
