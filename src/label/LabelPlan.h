@@ -101,8 +101,8 @@ struct PrintPlan
     LogicalPoint photoOrigin;
 };
 
-// The printed label's band (the photo's height E, which holds every text) lies `bandTop`
-// below the page's top edge, which runs along one edge of the tape.
+// The printed label's band (as high as the photo, `photoHeight`, and holding every text)
+// lies `bandTop` below the page's top edge, which runs along one edge of the tape.
 PrintPlan PlanPrintedLabel(const LabelMetrics& printMetrics, std::int32_t gap, std::int32_t photoHeight,
                            const PhotoShape& photo, std::int32_t bandTop = 0);
 
