@@ -16,14 +16,10 @@ inline constexpr int kMaxLensNameLength = 60;
 // The three zoom factors of the preview, smallest first; a factor is one of them exactly.
 inline constexpr std::array<float, 3> kZoomSteps = {1.0f, 1.2f, 1.4f};
 
-struct AppSettings
+// Which items of the shooting information may appear on the label: one flag (1 or 0)
+// per item, as the preferences set them and the profile keeps them.
+struct ShownFields
 {
-    QString photographerName;
-    QString currentLensName;
-    std::array<QString, kLensSlotCount> lensNames;
-    float zoomFactor = 0.0f;
-    std::int32_t windowLeft = 0;
-    std::int32_t windowTop = 0;
     std::int32_t showMake = 0;
     std::int32_t showModel = 0;
     std::int32_t showLensMake = 0;
@@ -40,6 +36,17 @@ struct AppSettings
     std::int32_t showWhiteBalance = 0;
     std::int32_t showDateTime = 0;
     std::int32_t showFileName = 0;
+};
+
+// The saved settings: the show flags and everything else the profile holds.
+struct AppSettings : ShownFields
+{
+    QString photographerName;
+    QString currentLensName;
+    std::array<QString, kLensSlotCount> lensNames;
+    float zoomFactor = 0.0f;
+    std::int32_t windowLeft = 0;
+    std::int32_t windowTop = 0;
     std::int32_t unitMm = 0;
     std::int32_t unitInch = 0;
     std::int32_t fontWeight = 0;

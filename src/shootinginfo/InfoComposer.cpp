@@ -183,12 +183,9 @@ QString JoinItems(std::initializer_list<QString> items, QStringView separator)
 
 } // namespace
 
-ShownFields ShownFieldsOf(const AppSettings& s)
+ShownFields ShownFieldsOf(const AppSettings& settings)
 {
-    return {s.showMake,         s.showModel,          s.showLensMake,  s.showLensModel,
-            s.showFocalLength,  s.showFocalLength35,  s.showFNumber,   s.showExposureTime,
-            s.showIso,          s.showBiasValue,      s.showExposureMode, s.showExposureProgram,
-            s.showMetering,     s.showWhiteBalance,   s.showDateTime,  s.showFileName};
+    return settings;
 }
 
 InfoLines ComposeInfoLines(const ShootingInfo& info, const AppSettings& settings, const QString& photoPath)

@@ -21,29 +21,7 @@
 inline constexpr std::size_t kInfoLineCount = 4;
 using InfoLines = std::array<QString, kInfoLineCount>;
 
-// Which items may appear on the label: one flag (1 or 0) per item, as the preferences
-// set them.
-struct ShownFields
-{
-    std::int32_t showMake = 0;
-    std::int32_t showModel = 0;
-    std::int32_t showLensMake = 0;
-    std::int32_t showLensModel = 0;
-    std::int32_t showFocalLength = 0;
-    std::int32_t showFocalLength35 = 0;
-    std::int32_t showFNumber = 0;
-    std::int32_t showExposureTime = 0;
-    std::int32_t showIso = 0;
-    std::int32_t showBiasValue = 0;
-    std::int32_t showExposureMode = 0;
-    std::int32_t showExposureProgram = 0;
-    std::int32_t showMetering = 0;
-    std::int32_t showWhiteBalance = 0;
-    std::int32_t showDateTime = 0;
-    std::int32_t showFileName = 0;
-
-    friend bool operator==(const ShownFields&, const ShownFields&) = default;
-};
+// The show flags of `settings`, which a label takes as its own.
 ShownFields ShownFieldsOf(const AppSettings& settings);
 
 // A pure function of its inputs: `lensName` is the lens chosen for the label ("Exif"
