@@ -51,10 +51,13 @@ void DrawPrintableBand(DeviceCanvas& canvas, const PreviewPlan& plan, float prev
 {
     if (!band.CutsLabel())
         return;
+    // The label is printed in the middle of the band, so the band's edges lie equally far
+    // inside the label's.
+    const std::int32_t inset = (LabelGeometry::kLabelHeight - band.Printable()) / 2;
     const int left = plan.labelTopLeft.x;
     const int right = plan.labelBottomRight.x;
-    const int top = plan.labelTopLeft.y - ScaledLength(previewScale, band.rightMargin);
-    const int bottom = plan.labelBottomRight.y + ScaledLength(previewScale, band.leftMargin);
+    const int top = plan.labelTopLeft.y - ScaledLength(previewScale, inset);
+    const int bottom = plan.labelBottomRight.y + ScaledLength(previewScale, inset);
     for (const int y : {top, bottom})
         canvas.Line(left, y, right, y, PreviewColors::kPrintableBand);
     for (const int x : {left, right})

@@ -1,5 +1,7 @@
 #include "draw/PageSetup.h"
 
+#include "label/LabelPlan.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -63,11 +65,18 @@ PrintableBand PrintableAcrossPaper(const QPagedPaintDevice& device)
     return band;
 }
 
+bool PrintableBand::CutsLabel(double scale) const
+{
+    return paperWidth > 0 &&
+           CutFromBand(Printable(), static_cast<std::int32_t>(std::lround(LabelGeometry::kPhotoHeight * scale)))
+                   .lostEachSide > 0;
+}
+
 bool IsTapePaper(const QPageSize& size)
 {
     if (!size.isValid())
         return false;
     // The paper's width is across the feed; its length follows the label.
     const double across = size.size(QPageSize::Millimeter).width();
-    return std::abs(across * 100.0 - LabelGeometry::kLabelHeight) <= PrintableBand::kTapeWidthPlay;
+    return across > 0 && across * 100.0 <= kMaxTapeWidth;
 }

@@ -30,20 +30,15 @@ struct PrintableBand
     std::int32_t leftMargin = 0;
     std::int32_t rightMargin = 0;
     std::int32_t Printable() const { return paperWidth - leftMargin - rightMargin; }
-    // True on tape that the printer does not print all across: the label's edges are cut.
-    bool CutsLabel() const
-    {
-        return paperWidth > 0 && paperWidth <= LabelGeometry::kLabelHeight + kTapeWidthPlay &&
-               paperWidth >= LabelGeometry::kLabelHeight - kTapeWidthPlay &&
-               Printable() < LabelGeometry::kLabelHeight - kCutTolerance;
-    }
-    // How far tape may differ from the label's 18 mm and still be 18 mm tape, 0.01 mm.
-    static constexpr std::int32_t kTapeWidthPlay = 50;
-    // What the toolkit's sizes in whole points take off a tape that prints to its edges.
-    static constexpr std::int32_t kCutTolerance = 10;
+    // True when the printer prints less across the tape than the label's band (the
+    // photo's height, which holds every text) `scale` times: the label loses its edges.
+    bool CutsLabel(double scale = 1.0) const;
 };
 PrintableBand PrintableAcrossPaper(const QPagedPaintDevice& device);
 
-// True for paper as wide as the label (18 mm tape, within half a millimetre) across its
-// feed.
+// True for paper no wider across its feed than label tape comes (62 mm): any tape,
+// narrower or wider than the label's 18 mm; false for a sheet.
 bool IsTapePaper(const QPageSize& size);
+
+// The widest tape, 0.01 mm.
+inline constexpr std::int32_t kMaxTapeWidth = 6200;

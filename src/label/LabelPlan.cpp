@@ -136,6 +136,34 @@ PrintPlan PlanPrintedLabel(const LabelMetrics& printMetrics, std::int32_t gap, s
     return plan;
 }
 
+BandCut CutFromBand(std::int32_t printable, std::int32_t band)
+{
+    BandCut cut;
+    // A hundredth of a millimetre over is what sizes in whole points take off a tape
+    // that prints to its edges; it cuts nothing.
+    constexpr std::int32_t kTolerance = 10;
+    if (printable <= 0 || printable + kTolerance >= band)
+        return cut;
+    cut.lostEachSide = (band - printable + 1) / 2;
+    cut.photo = true;
+    // Each text's cell below the label's top edge, against the strips lost at the top and
+    // the bottom of the band (which starts at the top margin and is the photo's height).
+    constexpr std::array<std::int32_t, kLabelTextCount> heights{kCaptionFontHeight, kCaptionFontHeight,
+                                                                kTitleFontHeight,   kAuthorFontHeight,
+                                                                kInfoFontHeight,    kInfoFontHeight,
+                                                                kInfoFontHeight,    kInfoFontHeight};
+    const std::int32_t topLost = kTopMargin + cut.lostEachSide;
+    const std::int32_t bottomLost = kTopMargin + kPhotoHeight - cut.lostEachSide;
+    for (const LabelText text : {kTitleCaptionText, kTitleText, kAuthorCaptionText, kAuthorText, kInfoLine1Text,
+                                 kInfoLine2Text, kInfoLine3Text, kInfoLine4Text}) {
+        const std::int32_t top = -kPreviewTextOffsets[static_cast<std::size_t>(text)];
+        const std::int32_t bottom = top + heights[static_cast<std::size_t>(text)];
+        if (top < topLost || bottom > bottomLost)
+            cut.texts.push_back(text);
+    }
+    return cut;
+}
+
 std::int32_t CentredBandTop(std::int32_t paperWidth, std::int32_t nearMargin, std::int32_t farMargin,
                             std::int32_t band)
 {

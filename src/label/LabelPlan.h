@@ -112,3 +112,14 @@ PrintPlan PlanPrintedLabel(const LabelMetrics& printMetrics, std::int32_t gap, s
 // that says it prints nothing gets the band in the middle of the paper. All 0.01 mm.
 std::int32_t CentredBandTop(std::int32_t paperWidth, std::int32_t nearMargin, std::int32_t farMargin,
                             std::int32_t band);
+
+// What a printer that prints only `printable` (0.01 mm) across the tape cuts off a label
+// whose band is `band` high, centred on what it prints: how much at each side of the
+// band, and the parts reaching into it (the photo, then the texts from the label's top).
+struct BandCut
+{
+    std::int32_t lostEachSide = 0; // 0.01 mm; 0 when the band fits
+    bool photo = false;
+    std::vector<LabelGeometry::LabelText> texts;
+};
+BandCut CutFromBand(std::int32_t printable, std::int32_t band);

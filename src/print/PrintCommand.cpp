@@ -119,7 +119,7 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
     if (result.drawn == 0 || result.drawFailed)
         return kExitUnusable;
 
-    for (const QString& warning : PrintWarnings(printer))
+    for (const QString& warning : PrintWarnings(printer, fit))
         err << "quillet: " << queue.printerName() << ": " << QString(warning).replace(u'\n', u' ') << Qt::endl;
     const PrintOutcome printed = spool.Finish(SeriesPrintJobName(job.source));
     if (!printed.printed) {

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cmath>
 
 void UseWholePage(QPrinter& printer)
 {
@@ -36,7 +37,7 @@ QStringList TapeQueueNames()
     return names;
 }
 
-QStringList PrintWarnings(const QPrinter& printer)
+QStringList PrintWarnings(const QPrinter& printer, TapeFit fit)
 {
     QStringList warnings;
     const QPageSize paper = printer.pageLayout().pageSize();
@@ -49,10 +50,39 @@ QStringList PrintWarnings(const QPrinter& printer)
         return warnings;
     }
     const PrintableBand band = PrintableAcrossPaper(printer);
-    if (band.CutsLabel())
-        warnings.append(
-            LoadResString(Ids::kPrintableBandWarning).arg(FormatMillimetres(std::max(band.Printable(), 0) / 100.0)));
+    const double scale = fit == TapeFit::FitTape ? FitTapeScale(printer) : 1.0;
+    const auto labelBand = static_cast<std::int32_t>(std::lround(LabelGeometry::kPhotoHeight * scale));
+    const BandCut cut = CutFromBand(band.Printable(), labelBand);
+    if (band.paperWidth > 0 && cut.lostEachSide > 0)
+        warnings.append(LoadResString(Ids::kPrintableBandWarning)
+                            .arg(FormatMillimetres(band.paperWidth / 100.0),
+                                 FormatMillimetres(std::max(band.Printable(), 0) / 100.0),
+                                 FormatMillimetres(labelBand / 100.0), FormatMillimetres(cut.lostEachSide / 100.0),
+                                 CutPartsText(cut)));
     return warnings;
+}
+
+QString CutPartsText(const BandCut& cut)
+{
+    QStringList parts;
+    if (cut.photo)
+        parts.append(LoadResString(Ids::kCutPhoto));
+    for (const LabelGeometry::LabelText text : cut.texts) {
+        switch (text) {
+        case LabelGeometry::kTitleCaptionText:
+            parts.append(LoadResString(Ids::kCutCaption).arg(LoadResString(Ids::kCaptionTitle)));
+            break;
+        case LabelGeometry::kAuthorCaptionText:
+            parts.append(LoadResString(Ids::kCutCaption).arg(LoadResString(Ids::kCaptionAuthor)));
+            break;
+        case LabelGeometry::kTitleText: parts.append(LoadResString(Ids::kCutTitle)); break;
+        case LabelGeometry::kAuthorText: parts.append(LoadResString(Ids::kCutAuthor)); break;
+        default:
+            parts.append(LoadResString(Ids::kCutInfoLine).arg(text - LabelGeometry::kInfoLine1Text + 1));
+            break;
+        }
+    }
+    return parts.join(LoadResString(Ids::kCutListSeparator));
 }
 
 std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait)

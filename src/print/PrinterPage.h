@@ -4,6 +4,8 @@
 
 #include "draw/LabelLayout.h"
 #include "draw/PageSetup.h"
+#include "draw/PrintedLabel.h"
+#include "label/LabelPlan.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,10 +27,14 @@ void UseQueueDefaults(QPrinter& printer);
 // The queues whose default paper is tape, in the scheduler's order.
 QStringList TapeQueueNames();
 
-// What to tell the user before printing on `printer`, as it is set up now: that it prints
-// only part of the label's 18 mm across the tape, or that its paper is not tape at all
-// (with the tape queues there are). Empty when the label fits.
-QStringList PrintWarnings(const QPrinter& printer);
+// What to tell the user before printing on `printer`, as it is set up now, the label
+// printed at its size or fitted to the tape: that it prints less across the tape than
+// the label's band needs (how much is lost at each side, and which parts), or that its
+// paper is a sheet, not tape (with the tape queues there are). Empty when the label fits.
+QStringList PrintWarnings(const QPrinter& printer, TapeFit fit = TapeFit::LabelSize);
+
+// The parts a narrow band cuts, named for the user in one line.
+QString CutPartsText(const BandCut& cut);
 
 // How long opening the default printer may wait for the print scheduler's answer.
 enum class SchedulerWait {

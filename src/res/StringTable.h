@@ -158,6 +158,14 @@ enum class Ids : int {
     kSystemErrorIo = 648,
     kSystemErrorTooLarge = 649,
     kSystemErrorNameTooLong = 650,
+
+    // The parts of the label a narrow printer cuts off, as the warning names them.
+    kCutPhoto = 661,
+    kCutTitle = 662,
+    kCutAuthor = 663,
+    kCutInfoLine = 664,
+    kCutCaption = 665,
+    kCutListSeparator = 666,
     // The About box: its caption, the version line and its button.
     kAboutCaption = 701,
     kAboutVersion = 702,

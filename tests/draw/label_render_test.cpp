@@ -210,6 +210,7 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
         {"a printer that reaches both edges", {1800, 0, 0}, false}, {"no printer measured", {}, false},
         {"A4 paper with its margins", {21000, 400, 400}, false},    {"12 mm of 18 mm tape", {1800, 300, 300}, true},
         {"only the upper part of the tape", {1800, 500, 0}, true},
+        {"17.6 mm of 18 mm tape, which holds the band", {1800, 20, 20}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,9 +229,10 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
             EXPECT_EQ(bandPixels, 0);
             continue;
         }
-        // The paper's right edge along the label's top, its left edge along the bottom.
+        // The label is printed in the middle of the band: its edges equally far inside.
         const int x = MulDiv(plan.labelTopLeft.x + plan.labelLength / 2, 96, 2540);
-        for (const int y : {rowOf(c.band.rightMargin), rowOf(LabelGeometry::kLabelHeight - c.band.leftMargin)}) {
+        const std::int32_t inset = (LabelGeometry::kLabelHeight - c.band.Printable()) / 2;
+        for (const int y : {rowOf(inset), rowOf(LabelGeometry::kLabelHeight - inset)}) {
             const bool near = image.pixel(x, y) == PreviewColors::kPrintableBand.rgb() ||
                               image.pixel(x, y - 1) == PreviewColors::kPrintableBand.rgb() ||
                               image.pixel(x, y + 1) == PreviewColors::kPrintableBand.rgb();

@@ -338,7 +338,11 @@ TEST(TapeQueue, warnsOfACutLabelOnlyWhereThePrinterCutsIt)
         QStringList expected;   // what the warnings hold
     } cases[] = {
         {PrintedJobs::kTapeQueue, 1799, {}},
-        {PrintedJobs::kNarrowTapeQueue, 1199, {QString::fromUtf16(u"18\u00A0mmのラベルのうち12\u00A0mmしか")}},
+        {PrintedJobs::kWideTapeQueue, 2399, {}},
+        {PrintedJobs::kNarrowTapeQueue,
+         1199,
+         {QString::fromUtf16(u"テープの幅18\u00A0mmのうち12\u00A0mmしか印刷できません"),
+          QString::fromUtf16(u"両側が1.6\u00A0mmずつ切れます: 写真、「Title」、撮影者、1行目、4行目")}},
         {QStringLiteral("QuilletPDF"),
          0,
          {QString::fromUtf16(u"「QuilletPDF」はテープのプリンタではありません(用紙の幅 210\u00A0mm)"),
