@@ -2,6 +2,7 @@
 // The program's command-line modes and the option parsing they share.
 
 #include "platform/ExitStatus.h"
+#include "res/FileErrors.h"
 #include "settings/AppSettings.h"
 
 #include <QMap>
@@ -39,16 +40,14 @@ QString VersionText();
 // profile. A named file that cannot be read is said on err, and the defaults are used.
 AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStream& err);
 
-// Why a file cannot be used, in a few words ("no such file", "permission denied",
-// "is a folder"), from the error number of opening it.
-QString FileErrorText(int errorNumber);
 // Why a photo could not be used, in a few words: what stopped its file from being opened,
 // or else the first line of the program's message for a file it cannot read as a photo.
-// `fileError`, when given, tells which of the two it is.
-QString UnusablePhotoReason(const QString& path, bool* fileError = nullptr, int loadResult = 0);
-// Says on err, with the path, why a photo could not be used. Returns the file error's
-// text, or the empty text when the file itself could be opened.
-QString ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult = 0);
+// `fileError`, when given, receives the system's error number of opening it (0 when the
+// file itself could be opened).
+QString UnusablePhotoReason(const QString& path, int* fileError = nullptr, int loadResult = 0);
+// Says on err, with the path, why a photo could not be used. Returns the system's error
+// number of opening its file, or 0 when the file itself could be opened.
+int ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult = 0);
 
 // The arguments after the program's name, each read byte for byte (what is not UTF-8
 // carried as stand-in code units), before any part of the toolkit exists.

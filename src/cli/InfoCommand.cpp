@@ -87,7 +87,7 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         const LoadVerdict verdict = JudgeLoadResult(outcome.loadResult);
         // The reason goes to standard error before the line is written, so that a reader
         // of both streams sees it next to its photo's line.
-        QString fileError;
+        int fileError = 0;
         if (verdict == LoadVerdict::Unusable) {
             fileError = ReportUnusablePhoto(path, err, outcome.loadResult);
             status = kExitUnusable;
@@ -96,8 +96,13 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         }
 
         JsonObjectText json;
-        json.Add(QStringLiteral("path"), PathForDisplay(path))
-            .Add(QStringLiteral("metadataResult"), static_cast<std::int64_t>(outcome.metadataResult))
+        const QString shownPath = PathForDisplay(path);
+        json.Add(QStringLiteral("path"), shownPath);
+        // A name that is not UTF-8 cannot be printed as it is; its bytes can.
+        const QByteArray pathBytes = PathToBytes(path);
+        if (shownPath.toUtf8() != pathBytes)
+            json.Add(QStringLiteral("pathBytes"), QString::fromLatin1(pathBytes.toPercentEncoding("/")));
+        json            .Add(QStringLiteral("metadataResult"), static_cast<std::int64_t>(outcome.metadataResult))
             .Add(QStringLiteral("metadataResultName"), QString::fromLatin1(MetadataResultName(outcome.metadataResult)));
         if (outcome.imageResult) {
             json.Add(QStringLiteral("imageResult"), static_cast<std::int64_t>(*outcome.imageResult))
@@ -116,8 +121,13 @@ int RunInfoCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
             const InfoLines lines = label.ComposeInfoLines();
             json.Add(QStringLiteral("infoLines"), QStringList(lines.begin(), lines.end()));
         }
-        if (!fileError.isEmpty())
-            json.Add(QStringLiteral("error"), fileError);
+        // Names for programs, the same in every language.
+        if (fileError != 0) {
+            const QString name = FileErrorName(fileError);
+            json.Add(QStringLiteral("error"), name);
+            if (name == u"other")
+                json.Add(QStringLiteral("errno"), static_cast<std::int64_t>(fileError));
+        }
         out << json.Text() << Qt::endl;
         return true;
     };

@@ -3,6 +3,7 @@
 #include "label/LensList.h"
 #include "loader/PhotoLoader.h"
 #include "res/StringTable.h"
+#include "series/SeriesProblemText.h"
 #include "text/TextRules.h"
 
 #include <algorithm>
@@ -25,20 +26,12 @@ bool ParseZoom(const QString& text, float& zoom)
     return true;
 }
 
-const char* FaultText(SeriesCsvFault fault)
+// Says on err when a text given for every label is longer than the label takes: it is cut
+// as the window's edit field would stop it.
+void WarnWhenCut(const QString& option, const QString& text, int maxLength, QTextStream& err)
 {
-    switch (fault) {
-    case SeriesCsvFault::UnknownColumn: return "unknown column, ignored";
-    case SeriesCsvFault::RepeatedColumn: return "column given twice, the second ignored";
-    case SeriesCsvFault::NoPhotoColumn: return "no \"photo\" column in the header";
-    case SeriesCsvFault::TooManyFields: return "more fields than the header has columns";
-    case SeriesCsvFault::NoPhoto: return "no photo named";
-    case SeriesCsvFault::UnclosedQuote: return "a quoted field is never closed";
-    case SeriesCsvFault::TextAfterQuote: return "text after a closing quote";
-    case SeriesCsvFault::NotUtf8: return "not UTF-8 text";
-    case SeriesCsvFault::NulCharacter: return "a NUL character in the text";
-    }
-    return "unreadable row";
+    if (StripControlChars(text).size() > maxLength)
+        err << "quillet: " << LoadResString(Ids::kCliTextTooLong).arg(QStringLiteral("--") + option).arg(maxLength) << Qt::endl;
 }
 
 } // namespace
@@ -53,14 +46,14 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
     job = {};
     const bool fromTable = options.values.contains(kSeries);
     if (fromTable == !photos.isEmpty()) {
-        err << "quillet: name the photos or --series LABELS.csv, not both" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliPhotosOrSeries) << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
 
     job.settings = LoadCommandLineSettings(options, err);
     if (options.values.contains(kZoom) && !ParseZoom(options.values.value(kZoom), job.settings.zoomFactor)) {
-        err << "quillet: --zoom takes 1.0, 1.2 or 1.4" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliZoomValues) << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
@@ -74,21 +67,21 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
     SeriesDefaults& defaults = job.source.defaults;
     if (options.values.contains(kLens))
         defaults.lens = ChosenLensName(options.values.value(kLens));
-    if (options.values.contains(kTitle))
+    if (options.values.contains(kTitle)) {
         defaults.title = options.values.value(kTitle);
-    if (options.values.contains(kAuthor))
+        WarnWhenCut(kTitle, defaults.title, kMaxTitleLength, err);
+    }
+    if (options.values.contains(kAuthor)) {
         defaults.author = options.values.value(kAuthor);
+        WarnWhenCut(kAuthor, defaults.author, kMaxPhotographerLength, err);
+    }
     job.settings.currentLensName = defaults.lens;
 
-    for (const SeriesCsvProblem& problem : job.source.problems) {
-        err << "quillet: " << job.source.tablePath << ':' << problem.line << ": " << FaultText(problem.fault);
-        if (!problem.detail.isEmpty())
-            err << " (" << problem.detail << ')';
-        err << Qt::endl;
-    }
+    for (const SeriesCsvProblem& problem : job.source.problems)
+        err << "quillet: " << job.source.tablePath << ": " << SeriesProblemText(problem) << Qt::endl;
     // A table that gives no label (a header alone, or every row left out) is no job.
     if (fromTable && job.source.items.empty()) {
-        err << "quillet: " << job.source.tablePath << ": the table holds no labels" << Qt::endl;
+        err << "quillet: " << job.source.tablePath << ": " << LoadResString(Ids::kCliTableEmpty) << Qt::endl;
         return kExitUnusable;
     }
     return kExitOk;

@@ -13,8 +13,11 @@
 #include "draw/PreviewGeometry.h"
 #include "draw/SpoolFolder.h"
 #include "loader/PhotoLoader.h"
+#include "platform/PathBytes.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/WinResult.h"
+#include "res/FileWriteReason.h"
+#include "res/StringTable.h"
 #include "settings/AppSettings.h"
 #include "text/TextRules.h"
 
@@ -29,6 +32,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -59,8 +63,53 @@ bool WriteExportFile(const QString& target, const QByteArray& bytes, QTextStream
                                                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                              static_cast<std::size_t>(bytes.size())));
     if (!written.Ok())
-        err << "quillet: cannot write " << target << ": " << QString::fromStdString(written.Reason()) << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliCannotWrite).arg(target, FileWriteReasonText(written))
+            << Qt::endl;
     return written.Ok();
+}
+
+// The folder above an output folder ("a/b/" is in "a"; "b/" in the working folder).
+QByteArray ParentFolderBytes(const QString& folder)
+{
+    QByteArray path = PathToBytes(folder);
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// An output folder may be missing, but not the folder it is in: a mistyped path would
+// otherwise become a tree of new folders. False, with the reason on err, when the folder
+// cannot be used.
+bool CheckOutputFolder(const QString& folder, QTextStream& err)
+{
+    struct stat info{};
+    if (::stat(PathToBytes(folder).constData(), &info) == 0 || errno != ENOENT)
+        return true; // there, or a fault that making it will report
+    if (::stat(ParentFolderBytes(folder).constData(), &info) == 0)
+        return true;
+    err << "quillet: " << LoadResString(Ids::kCliCannotMakeFolder).arg(folder, LoadResString(Ids::kCliNoParentFolder))
+        << Qt::endl;
+    return false;
+}
+
+// Makes the output folder, only the last one of its path, when it is not there yet.
+bool MakeOutputFolder(const QString& folder, QTextStream& err)
+{
+    if (::mkdir(PathToBytes(folder).constData(), 0777) == 0 || errno == EEXIST) {
+        struct stat info{};
+        if (::stat(PathToBytes(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            return true;
+        errno = ENOTDIR;
+    }
+    const int error = errno;
+    err << "quillet: "
+        << LoadResString(Ids::kCliCannotMakeFolder)
+               .arg(folder, error == ENOENT ? LoadResString(Ids::kCliNoParentFolder) : FileErrorText(error))
+        << Qt::endl;
+    return false;
 }
 
 // The printed pages of the labels as one PDF document, a page per label, each as long
@@ -91,9 +140,9 @@ public:
     QString Error() const
     {
         if (!spoolDir_->isValid())
-            return QStringLiteral("no temporary folder: ") + spoolDir_->errorString();
+            return LoadResString(Ids::kCliNoTemporaryFolder).arg(spoolDir_->errorString());
         if (!writer_)
-            return QStringLiteral("no spool file: ") + spool_.errorString();
+            return LoadResString(Ids::kCliNoSpoolFile).arg(spool_.errorString());
         return {};
     }
 
@@ -226,7 +275,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     } else if (suffix == u"pdf") {
         kind = ExportKind::Pdf;
     } else {
-        err << "quillet: the output must end in .png or .pdf, or be a folder (OUTDIR/)" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliOutputKind) << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
@@ -234,13 +283,15 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     SeriesJob job;
     if (const int status = PrepareSeriesJob(options, options.positional.mid(1), job, err); status != kExitOk)
         return status;
+    if (kind == ExportKind::PngFolder && !CheckOutputFolder(output, err))
+        return kExitUnusable;
     if (kind == ExportKind::Png && job.source.items.size() != 1) {
-        err << "quillet: several labels go into a folder (OUTDIR/) as PNG, or into one PDF" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliSeveralLabels) << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        err << "quillet: --export needs the GUI application" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliNeedsGui).arg(u"--export") << Qt::endl;
         return kExitUnusable;
     }
 
@@ -248,7 +299,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     if (kind == ExportKind::Pdf) {
         LabelPdfDocument document(SeriesPrintJobName(job.source));
         if (const QString error = document.Error(); !error.isEmpty()) {
-            err << "quillet: cannot write " << output << ": " << error << Qt::endl;
+            err << "quillet: " << LoadResString(Ids::kCliCannotWrite).arg(output, error) << Qt::endl;
             return kExitUnusable;
         }
         std::int64_t pages = 0;
@@ -260,9 +311,10 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
                 if (!document.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
                     // A full disk under the spool is no fault of the label's.
                     if (const QString full = document.FullDisk(); !full.isEmpty())
-                        err << "quillet: cannot write " << output << ": " << full << Qt::endl;
+                        err << "quillet: " << LoadResString(Ids::kCliCannotWrite).arg(output, full) << Qt::endl;
                     else
-                        err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
+                        err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kCliLabelNotDrawn)
+                            << Qt::endl;
                     return false;
                 }
                 JsonObjectText report = LabelReport(output, label);
@@ -277,8 +329,9 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             const FileWriteResult written = document.Finish(output);
             if (!written.Ok()) {
                 const QString full = document.FullDisk();
-                err << "quillet: cannot write " << output << ": "
-                    << (full.isEmpty() ? QString::fromStdString(written.Reason()) : full) << Qt::endl;
+                err << "quillet: "
+                    << LoadResString(Ids::kCliCannotWrite).arg(output, full.isEmpty() ? FileWriteReasonText(written) : full)
+                    << Qt::endl;
                 return kExitUnusable;
             }
         }
@@ -294,14 +347,14 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
                 JsonObjectText report = LabelReport(target, label);
                 const QImage image = renderer.Render(label, report);
                 // The folder is made with its first label, so a run without one leaves no trace.
-                if (kind == ExportKind::PngFolder && !QDir().mkpath(output)) {
-                    err << "quillet: cannot make the folder " << output << Qt::endl;
+                if (kind == ExportKind::PngFolder && !MakeOutputFolder(output, err))
                     return false;
-                }
                 QByteArray png;
                 QBuffer buffer(&png);
                 if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-                    err << "quillet: cannot write " << target << ": the image could not be encoded" << Qt::endl;
+                    err << "quillet: "
+                        << LoadResString(Ids::kCliCannotWrite).arg(target, LoadResString(Ids::kCliImageNotEncoded))
+                        << Qt::endl;
                     return false;
                 }
                 if (!WriteExportFile(target, png, err))

@@ -128,9 +128,9 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
     const bool drawn = painter_ && painter_->end() && !failed_;
     painter_.reset();
     if (!drawn) {
-        outcome.error = QStringLiteral("the label could not be drawn");
+        outcome.error = LoadResString(Ids::kCliLabelNotDrawn);
     } else if (!WriteExactPageSizes(outputPath_, pagePoints_)) {
-        outcome.error = QStringLiteral("the page could not be written");
+        outcome.error = LoadResString(Ids::kCliPageNotWritten);
     } else if (spoolDir_) {
         // Collated copies of turned pages: the whole series again, as documents of the job.
         outcome = SendToQueue(printer_, outputPath_, jobName,

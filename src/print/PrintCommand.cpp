@@ -8,6 +8,7 @@
 #include "print/LabelPrinting.h"
 #include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
+#include "res/StringTable.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -60,7 +61,7 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
         return kExitUsage;
     int copies = 1;
     if (options.values.contains(kCopies) && !ParseCopies(options.values.value(kCopies), copies)) {
-        err << "quillet: --copies takes a number from 1 to " << kMaxCopies << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliCopiesRange).arg(kMaxCopies) << Qt::endl;
         PrintUsage(err);
         return kExitUsage;
     }
@@ -68,23 +69,23 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
     if (const int status = PrepareSeriesJob(options, options.positional, job, err); status != kExitOk)
         return status;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        err << "quillet: --print needs the GUI application" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliNeedsGui).arg(u"--print") << Qt::endl;
         return kExitUnusable;
     }
 
     // The queue first: without one there is nothing to print on, whatever the photo. A
     // scheduler that takes the question and never answers is named as such.
     if (WaitForPrintScheduler() != SchedulerAnswer::Answers) {
-        err << "quillet: the print scheduler does not answer" << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliSchedulerSilent) << Qt::endl;
         return kExitUnusable;
     }
     const QString name = options.values.value(kPrinter);
     const QPrinterInfo queue = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
     if (queue.isNull()) {
         if (name.isEmpty())
-            err << "quillet: there is no default printer (is the print scheduler running?)" << Qt::endl;
+            err << "quillet: " << LoadResString(Ids::kCliNoDefaultPrinter) << Qt::endl;
         else
-            err << "quillet: there is no printer " << name << " (is the print scheduler running?)" << Qt::endl;
+            err << "quillet: " << LoadResString(Ids::kCliNoSuchPrinter).arg(name) << Qt::endl;
         return kExitUnusable;
     }
     QPrinter printer(queue, QPrinter::HighResolution);
@@ -112,7 +113,7 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
                 pages.push_back({label.PhotoPath(), page.labelLength});
                 return true;
             }
-            err << "quillet: " << label.PhotoPath() << ": the label could not be drawn" << Qt::endl;
+            err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kCliLabelNotDrawn) << Qt::endl;
             return false;
         },
         progress, err);
@@ -123,7 +124,7 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
         err << "quillet: " << queue.printerName() << ": " << QString(warning).replace(u'\n', u' ') << Qt::endl;
     const PrintOutcome printed = spool.Finish(SeriesPrintJobName(job.source));
     if (!printed.printed) {
-        err << "quillet: printing on " << queue.printerName() << " failed: " << printed.error << Qt::endl;
+        err << "quillet: " << LoadResString(Ids::kCliPrintingFailed).arg(queue.printerName(), printed.error) << Qt::endl;
         return kExitUnusable;
     }
     std::int64_t number = 0;

@@ -1,6 +1,7 @@
 #include "print/PrintQueue.h"
 
 #include "print/PrintScheduler.h"
+#include "res/StringTable.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -94,7 +95,7 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
     // the settings are already in `printer`.
     const QByteArray queue = printer.printerName().section(u'/', 0, 0).toUtf8();
     if (queue.isEmpty()) {
-        outcome.error = QStringLiteral("no printer");
+        outcome.error = LoadResString(Ids::kCliNoPrinter);
         return outcome;
     }
     JobOptions options;

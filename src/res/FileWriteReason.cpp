@@ -1,5 +1,6 @@
 #include "res/FileWriteReason.h"
 
+#include "res/FileErrors.h"
 #include "res/StringTable.h"
 
 #include <cerrno>
@@ -45,7 +46,7 @@ QString ErrorText(int error)
     case EIO: return LoadResString(Ids::kSystemErrorIo);
     case EFBIG: return LoadResString(Ids::kSystemErrorTooLarge);
     case ENAMETOOLONG: return LoadResString(Ids::kSystemErrorNameTooLong);
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    default: return FileErrorText(error); // not the C library's words, which follow its own locale
     }
 }
 

@@ -307,6 +307,244 @@ constexpr StringResource kStrings[] = {
      u"Version %1"},
     {Ids::kAboutOk, u"OK",
      u"OK"},
+    {Ids::kCliUnknownOption, u"%1 というオプションはありません",
+     u"unknown option %1"},
+    {Ids::kCliNeedsValue, u"%1 には値が必要です",
+     u"%1 needs a value"},
+    {Ids::kCliWrongArgumentCount, u"引数の数が正しくありません",
+     u"wrong number of arguments"},
+    {Ids::kCliUnknownMode, u"%1 というモードはありません",
+     u"unknown mode %1"},
+    {Ids::kCliUsage, u"使い方: quillet [PHOTO] [--settings FILE]\n        quillet --info PHOTO... [--settings FILE]\n        quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n                [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n        quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N]\n                [--title T] [--author A] [--lens NAME] [--settings FILE]\n        quillet --help | --version",
+     u"usage: quillet [PHOTO] [--settings FILE]\n       quillet --info PHOTO... [--settings FILE]\n       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n       quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N]\n               [--title T] [--author A] [--lens NAME] [--settings FILE]\n       quillet --help | --version"},
+    {Ids::kCliHelpLead, u"%1: 写真の撮影情報から 18 mm のテープラベルを作ります。",
+     u"%1: makes an 18 mm tape label from a photo's shooting information."},
+    {Ids::kCliHelp,
+     u"モード:\n"
+     u"  quillet [PHOTO]     ウインドウを開き、PHOTO をラベルに載せます。ウインドウは\n"
+     u"                      ユーザーごとに一つで、二度目の起動は動いているウインドウを\n"
+     u"                      前面に出します。\n"
+     u"  --info PHOTO...     写真をウインドウと同じように読み込み、写真ごとに JSON の\n"
+     u"                      オブジェクトを一行ずつ (JSON Lines)、指定の順に出力します。\n"
+     u"                      使えないファイルがあっても続けます:\n"
+     u"                        {\"path\", \"metadataResult\", \"metadataResultName\",\n"
+     u"                         \"imageResult\" (HRESULT。読み込まなかったときは null),\n"
+     u"                         \"imageResultName\", \"thumbnailWidth\", \"thumbnailHeight\",\n"
+     u"                         \"shootingInfo\": {NAME: {\"known\", \"value\"} または\n"
+     u"                           {\"known\", \"numerator\", \"denominator\"}, ...},\n"
+     u"                         \"infoLines\": [四行] または null}\n"
+     u"                      開けないファイルには \"error\" が付きます。その値はどの言語でも\n"
+     u"                      次のいずれかです: \"no such file\", \"permission denied\",\n"
+     u"                      \"is a folder\", \"not a regular file\", \"too many links\",\n"
+     u"                      \"name too long\", \"other\" (このときは \"errno\" も付きます)。\n"
+     u"                      パスを UTF-8 で正確に書けないときは \"pathBytes\" にパスの\n"
+     u"                      バイト列をパーセント符号化して出力します。\n"
+     u"  --export OUT.png PHOTO\n"
+     u"                      ラベルをウインドウのプレビューのとおりに書き出します。\n"
+     u"  --export OUTDIR/ PHOTO...\n"
+     u"                      同じく、写真ごとに写真の名前の PNG を書き出します。OUTDIR\n"
+     u"                      がなければ作りますが、その親フォルダはあらかじめ必要です。\n"
+     u"  --export OUT.pdf PHOTO...\n"
+     u"                      印刷されるページを書き出します。写真一枚に一ページ、横向き、\n"
+     u"                      テープの幅 18 mm、ラベルの長さで、テープ・プリンタのために\n"
+     u"                      ラベルを 180° 回して描きます。\n"
+     u"                      --export はラベルごとに JSON の報告を一行出力します:\n"
+     u"                        {\"output\", \"photo\", \"thumbnailWidth\",\n"
+     u"                         \"thumbnailHeight\", \"orientation\", PDF では \"page\" と\n"
+     u"                         \"labelLength\" (0.01 mm 単位), PNG では \"width\",\n"
+     u"                         \"height\", \"clientWidth\", \"fitScale\", \"previewScale\",\n"
+     u"                         \"labelLength\", \"rulerScale\"}\n"
+     u"                      使えない写真は理由を出して除きます。ファイルは全部書けたとき\n"
+     u"                      だけ書き、ラベルが一枚もできなければ何も書きません。\n"
+     u"  --print PHOTO...    ラベルを既定のプリンタ、または --printer NAME のキューに、\n"
+     u"                      ウインドウの最初の印刷と同じように --copies N 部 (1 から\n"
+     u"                      999) 印刷します。一つのジョブで、ラベルごとに一ページ、順に、\n"
+     u"                      それぞれラベルの長さで、間に何も入れません。ラベルごとに\n"
+     u"                      JSON を一行出力します:\n"
+     u"                        {\"printer\", \"jobId\", \"photo\", \"page\", \"copies\",\n"
+     u"                         \"labelLength\"}\n"
+     u"                      使えない写真は理由を出して除き、一枚も使えなければ何も\n"
+     u"                      送りません。\n"
+     u"                      用紙が 18 mm のテープでないとき、またはプリンタが 18 mm 全体\n"
+     u"                      を印刷できないときは標準エラーに出力します。キューや印刷\n"
+     u"                      スケジューラがなければ何も送りません。\n"
+     u"  --help              この説明を出力します。\n"
+     u"  --version           プログラムの名前と版を出力します。\n"
+     u"\n"
+     u"オプション (モードの後に、順不同):\n"
+     u"  --settings FILE     既定のプロファイルの代わりに FILE を使います。コマンドライン\n"
+     u"                      のモードは読むだけです。FILE を読めないときはそう言って既定の\n"
+     u"                      設定を使います。\n"
+     u"  --series LABELS.csv (--export, --print) 写真の代わりに、見出し行\n"
+     u"                      photo,title,author,lens を持つ UTF-8 の表で、一行に一枚の\n"
+     u"                      ラベル (パスは表のフォルダから)。\n"
+     u"  --title T           ラベルの題名 (50 文字まで。長いときは警告して切ります)。\n"
+     u"  --author A          プロファイルの代わりの撮影者 (50 文字まで。同じく)。\n"
+     u"  --lens NAME         写真のレンズの代わりのレンズ名 (\"Exif\" または空の名前は\n"
+     u"                      写真のレンズのまま)。\n"
+     u"  --zoom 1.0|1.2|1.4  PNG のプレビューの倍率。\n"
+     u"  --printer NAME      (--print) 既定の代わりに印刷するキュー。\n"
+     u"  --copies N          (--print) 部数、1 から 999。\n"
+     u"  --                  これより後の引数はすべて写真です。\n"
+     u"\n"
+     u"終了ステータス: すべての写真を使えたとき (撮影情報のない写真も) 0、使えない写真が\n"
+     u"あったとき、または書き込みや印刷に失敗したとき 1 (理由は標準エラーに)、呼び出しが\n"
+     u"正しくないとき 2、ディスプレイがなくてウインドウを開けないとき 3。コマンドライン\n"
+     u"のモードにディスプレイは要りません。\n"
+     u"\n"
+     u"言語: 表示はロケール (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) に従い、日本語の\n"
+     u"ロケールでは日本語、それ以外では英語です。プロファイルの [LANGUAGE_DATA] の\n"
+     u"LANGUAGE=ja または LANGUAGE=en で固定できます。\n"
+     u"\n"
+     u"プロファイルはユーザーの設定フォルダ ($XDG_CONFIG_HOME または ~/.config の\n"
+     u"\"Mirolo Quillet\") の quillet.ini、またはプログラムの隣にすでに quillet.ini が\n"
+     u"あればそれです。詳しくは quillet(1) を見てください。",
+     u"Modes:\n"
+     u"  quillet [PHOTO]     Opens the window, with PHOTO on the label. One window runs\n"
+     u"                      per user: a second start brings the running one to the front.\n"
+     u"  --info PHOTO...     Loads each photo as the window would and prints one JSON\n"
+     u"                      object per photo, one per line (JSON Lines), in the order\n"
+     u"                      given, going on past unusable files:\n"
+     u"                        {\"path\", \"metadataResult\", \"metadataResultName\",\n"
+     u"                         \"imageResult\" (an HRESULT; null when not tried),\n"
+     u"                         \"imageResultName\", \"thumbnailWidth\", \"thumbnailHeight\",\n"
+     u"                         \"shootingInfo\": {NAME: {\"known\", \"value\"} or\n"
+     u"                           {\"known\", \"numerator\", \"denominator\"}, ...},\n"
+     u"                         \"infoLines\": [four lines] or null}\n"
+     u"                      A file that cannot be opened also gets \"error\", in every\n"
+     u"                      language one of \"no such file\", \"permission denied\",\n"
+     u"                      \"is a folder\", \"not a regular file\", \"too many links\",\n"
+     u"                      \"name too long\" or \"other\" (then with \"errno\" too). A path\n"
+     u"                      that is not UTF-8 also gets \"pathBytes\": its bytes,\n"
+     u"                      percent-encoded.\n"
+     u"  --export OUT.png PHOTO\n"
+     u"                      Writes the label as the window's preview shows it.\n"
+     u"  --export OUTDIR/ PHOTO...\n"
+     u"                      The same, one PNG per photo, named after the photo. OUTDIR\n"
+     u"                      is made when it is missing; the folder it is in must exist.\n"
+     u"  --export OUT.pdf PHOTO...\n"
+     u"                      Writes the printed pages: one page per photo, landscape,\n"
+     u"                      18 mm across the tape and as long as its label, which is\n"
+     u"                      drawn turned by 180\u00B0 as the tape printer needs it.\n"
+     u"                      Every --export prints one JSON report line per label:\n"
+     u"                        {\"output\", \"photo\", \"thumbnailWidth\",\n"
+     u"                         \"thumbnailHeight\", \"orientation\", for a PDF \"page\"\n"
+     u"                         and \"labelLength\" (in 0.01 mm), for a PNG \"width\",\n"
+     u"                         \"height\", \"clientWidth\", \"fitScale\", \"previewScale\",\n"
+     u"                         \"labelLength\", \"rulerScale\"}\n"
+     u"                      A photo that cannot be used is said and left out; a file\n"
+     u"                      is written whole or not at all, and none when no label\n"
+     u"                      could be made.\n"
+     u"  --print PHOTO...    Prints the labels on the default printer, or the queue\n"
+     u"                      --printer NAME names, as the window's first print does,\n"
+     u"                      --copies N times (1 to 999): one job, a page per label\n"
+     u"                      in order, each as long as its label, nothing between\n"
+     u"                      them. Prints one JSON line per label:\n"
+     u"                        {\"printer\", \"jobId\", \"photo\", \"page\", \"copies\",\n"
+     u"                         \"labelLength\"}\n"
+     u"                      A photo that cannot be used is said and left out; with\n"
+     u"                      none usable nothing is sent.\n"
+     u"                      Paper that is not 18 mm tape, or a printer that does not\n"
+     u"                      print the whole 18 mm, is said on standard error. Without\n"
+     u"                      the queue or a print scheduler nothing is sent.\n"
+     u"  --help              Prints this text.\n"
+     u"  --version           Prints the program's name and version.\n"
+     u"\n"
+     u"Options (after the mode, in any order):\n"
+     u"  --settings FILE     Uses the profile FILE instead of the default one. The\n"
+     u"                      command-line modes only read it; when FILE cannot be read\n"
+     u"                      they say so and use the default settings.\n"
+     u"  --series LABELS.csv (--export, --print) In place of the photos: a UTF-8 table\n"
+     u"                      with the header photo,title,author,lens, one label per row\n"
+     u"                      (paths are taken from the table's folder).\n"
+     u"  --title T           The label's title (at most 50 characters; a longer one is\n"
+     u"                      cut, with a warning).\n"
+     u"  --author A          The photographer, instead of the profile's (the same).\n"
+     u"  --lens NAME         The lens name, instead of the photo's (\"Exif\" or an empty\n"
+     u"                      name keeps the photo's lens).\n"
+     u"  --zoom 1.0|1.2|1.4  The preview's zoom step for a PNG.\n"
+     u"  --printer NAME      (--print) The queue to print on, instead of the default.\n"
+     u"  --copies N          (--print) How many copies, 1 to 999.\n"
+     u"  --                  Every argument after it is a photo.\n"
+     u"\n"
+     u"Exit status: 0 when every photo could be used (also one without shooting data);\n"
+     u"1 when a photo could not be used or writing or printing failed (the reason goes\n"
+     u"to standard error); 2 for a wrong invocation; 3 when the window cannot start\n"
+     u"because there is no display. The command-line modes need no display.\n"
+     u"\n"
+     u"Language: the texts follow the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG):\n"
+     u"Japanese for a Japanese locale, English for any other. LANGUAGE=ja or\n"
+     u"LANGUAGE=en in the profile's [LANGUAGE_DATA] section fixes the choice.\n"
+     u"\n"
+     u"The profile is quillet.ini in the user's configuration folder\n"
+     u"($XDG_CONFIG_HOME or ~/.config, in \"Mirolo Quillet\"), or beside the program\n"
+     u"when a quillet.ini is already there. See quillet(1) for more."},
+    {Ids::kCliNoDisplay, u"ウインドウを表示するディスプレイがありません。--info か --export を使ってください。",
+     u"no display to show the window on; use --info or --export."},
+    {Ids::kCliSettingsUnreadable, u"%1: %2。既定の設定を使います",
+     u"%1: %2; using the default settings"},
+    {Ids::kCliPhotoTooLarge, u"この写真はどのカメラよりも画素数が多すぎます (%1 百万画素まで)",
+     u"the photo has more pixels than any camera takes (at most %1 million)"},
+    {Ids::kCliCannotWrite, u"%1 を書き込めません: %2",
+     u"cannot write %1: %2"},
+    {Ids::kCliOutputKind, u"出力先は .png か .pdf で終わる名前、またはフォルダ (OUTDIR/) にしてください",
+     u"the output must end in .png or .pdf, or be a folder (OUTDIR/)"},
+    {Ids::kCliSeveralLabels, u"複数のラベルはフォルダ (OUTDIR/) に PNG で、または一つの PDF に書き出します",
+     u"several labels go into a folder (OUTDIR/) as PNG, or into one PDF"},
+    {Ids::kCliNoTemporaryFolder, u"一時フォルダがありません: %1",
+     u"no temporary folder: %1"},
+    {Ids::kCliLabelNotDrawn, u"ラベルを描けませんでした",
+     u"the label could not be drawn"},
+    {Ids::kCliDocumentNotWhole, u"文書を最後まで書けませんでした",
+     u"the document could not be made whole"},
+    {Ids::kCliCannotMakeFolder, u"フォルダ %1 を作れません: %2",
+     u"cannot make the folder %1: %2"},
+    {Ids::kCliNoParentFolder, u"その親フォルダがありません",
+     u"the folder it is in does not exist"},
+    {Ids::kCliImageNotEncoded, u"画像を符号化できませんでした",
+     u"the image could not be encoded"},
+    {Ids::kCliCopiesRange, u"--copies には 1 から %1 までの数を指定してください",
+     u"--copies takes a number from 1 to %1"},
+    {Ids::kCliNoDefaultPrinter, u"既定のプリンタがありません (印刷スケジューラは動いていますか?)",
+     u"there is no default printer (is the print scheduler running?)"},
+    {Ids::kCliNoSuchPrinter, u"プリンタ %1 がありません (印刷スケジューラは動いていますか?)",
+     u"there is no printer %1 (is the print scheduler running?)"},
+    {Ids::kCliPrintingFailed, u"%1 で印刷できませんでした: %2",
+     u"printing on %1 failed: %2"},
+    {Ids::kCliPhotosOrSeries, u"写真と --series LABELS.csv のどちらか一方を指定してください",
+     u"name the photos or --series LABELS.csv, not both"},
+    {Ids::kCliZoomValues, u"--zoom には 1.0、1.2、1.4 のいずれかを指定してください",
+     u"--zoom takes 1.0, 1.2 or 1.4"},
+    {Ids::kCliSettingsNotSaved, u"設定を %1 に保存できません: %2",
+     u"cannot save the settings to %1: %2"},
+    {Ids::kCliTextTooLong, u"%1 が %2 文字を超えているため、ラベルには最初の %2 文字だけを載せます",
+     u"%1 is longer than %2 characters; the label shows the first %2"},
+    {Ids::kCliPageNotWritten, u"ページを書けませんでした",
+     u"the page could not be written"},
+    {Ids::kCliNoPrinter, u"プリンタがありません",
+     u"no printer"},
+    {Ids::kCliNeedsGui, u"%1 には GUI のアプリケーションが必要です",
+     u"%1 needs the GUI application"},
+    {Ids::kCliNoSpoolFile, u"一時ファイルを作れません: %1",
+     u"no spool file: %1"},
+    {Ids::kCliSchedulerSilent, u"印刷スケジューラが応答しません",
+     u"the print scheduler does not answer"},
+    {Ids::kCliTableEmpty, u"表にラベルがありません",
+     u"the table holds no labels"},
+    {Ids::kFileNoSuchFile, u"ファイルがありません",
+     u"no such file"},
+    {Ids::kFilePermissionDenied, u"アクセスが許可されていません",
+     u"permission denied"},
+    {Ids::kFileIsFolder, u"フォルダです",
+     u"is a folder"},
+    {Ids::kFileNotRegular, u"通常のファイルではありません",
+     u"not a regular file"},
+    {Ids::kFileTooManyLinks, u"シンボリックリンクが多すぎます",
+     u"too many links"},
+    {Ids::kFileNameTooLong, u"名前が長すぎます",
+     u"name too long"},
+    {Ids::kFileOtherError, u"システムのエラー %1 (%2)",
+     u"system error %1 (%2)"},
     {Ids::kAppTitle, u"Mirolo Quillet",
      u"Mirolo Quillet"},
 };

@@ -170,6 +170,49 @@ enum class Ids : int {
     kAboutCaption = 701,
     kAboutVersion = 702,
     kAboutOk = 703,
+    // The command line: a wrong invocation, the usage and the help.
+    kCliUnknownOption = 800,
+    kCliNeedsValue = 801,
+    kCliWrongArgumentCount = 802,
+    kCliUnknownMode = 803,
+    kCliUsage = 804,
+    kCliHelpLead = 805, // the program's name and version
+    kCliHelp = 806,
+    kCliNoDisplay = 807,
+    // The command line: what it says about its files, labels and printers.
+    kCliSettingsUnreadable = 810, // the profile's path, then the reason
+    kCliPhotoTooLarge = 811,
+    kCliCannotWrite = 812,    // the file, then the reason
+    kCliOutputKind = 813,
+    kCliSeveralLabels = 814,
+    kCliNoTemporaryFolder = 815,
+    kCliLabelNotDrawn = 816,
+    kCliDocumentNotWhole = 817,
+    kCliCannotMakeFolder = 818, // the folder, then the reason
+    kCliNoParentFolder = 819,
+    kCliImageNotEncoded = 820,
+    kCliCopiesRange = 821,
+    kCliNoDefaultPrinter = 822,
+    kCliNoSuchPrinter = 823,
+    kCliPrintingFailed = 824, // the printer, then the reason
+    kCliPhotosOrSeries = 825,
+    kCliZoomValues = 826,
+    kCliSettingsNotSaved = 827, // the profile's path, then the reason
+    kCliTextTooLong = 828,      // the option, then the limit
+    kCliPageNotWritten = 829,
+    kCliNoPrinter = 830,
+    kCliNeedsGui = 831,
+    kCliNoSpoolFile = 832,
+    kCliSchedulerSilent = 833,
+    kCliTableEmpty = 834,
+    // Why a file cannot be used, for a person.
+    kFileNoSuchFile = 850,
+    kFilePermissionDenied = 851,
+    kFileIsFolder = 852,
+    kFileNotRegular = 853,
+    kFileTooManyLinks = 854,
+    kFileNameTooLong = 855,
+    kFileOtherError = 856, // the error's number, then its name
     // The program's title.
     kAppTitle = 57344,
 };

@@ -504,8 +504,9 @@ void CQuilletApp::WriteSettings()
     // terminal that started it.
     FileWriteResult failure;
     if (!SaveSettings(settings, profilePath, &failure)) {
-        QTextStream(stderr) << "quillet: cannot save the settings to " << profilePath << ": "
-                            << QString::fromStdString(failure.Reason()) << Qt::endl;
+        QTextStream(stderr) << "quillet: "
+                            << LoadResString(Ids::kCliSettingsNotSaved).arg(profilePath, FileWriteReasonText(failure))
+                            << Qt::endl;
         ShowMessageBox(nullptr, LoadResString(Ids::kProfileNotSaved).arg(profilePath, FileWriteReasonText(failure)),
                        MessageIcon::Warning);
     }

@@ -8,6 +8,8 @@
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
 #include "res/StringTable.h"
+#include "res/FileErrors.h"
+#include "series/SeriesProblemText.h"
 #include "text/OneDecimal.h"
 #include "text/TextRules.h"
 #include "ui/MessageBox.h"
@@ -56,27 +58,6 @@ struct SeriesEvent : QEvent
 int LengthToPixels(std::int32_t length, int pixelsPerInch)
 {
     return MulDiv(length, pixelsPerInch, 2540);
-}
-
-Ids FaultString(SeriesCsvFault fault)
-{
-    switch (fault) {
-    case SeriesCsvFault::UnknownColumn: return Ids::kSeriesUnknownColumn;
-    case SeriesCsvFault::RepeatedColumn: return Ids::kSeriesRepeatedColumn;
-    case SeriesCsvFault::NoPhotoColumn: return Ids::kSeriesNoPhotoColumn;
-    case SeriesCsvFault::TooManyFields: return Ids::kSeriesTooManyFields;
-    case SeriesCsvFault::NoPhoto: return Ids::kSeriesNoPhoto;
-    case SeriesCsvFault::UnclosedQuote: return Ids::kSeriesUnclosedQuote;
-    case SeriesCsvFault::TextAfterQuote: return Ids::kSeriesTextAfterQuote;
-    case SeriesCsvFault::NotUtf8: return Ids::kSeriesNotUtf8;
-    case SeriesCsvFault::NulCharacter: return Ids::kSeriesNulCharacter;
-    }
-    return Ids::kSeriesNotUtf8;
-}
-
-QString FaultText(const SeriesCsvProblem& problem)
-{
-    return LoadResString(FaultString(problem.fault)).arg(problem.line).arg(problem.detail);
 }
 
 } // namespace
@@ -267,7 +248,7 @@ void CSeriesView::Load(const QStringList& paths)
         UpdateSummary();
         ShowMessageBox(
             this,
-            LoadResString(Ids::kSeriesTableUnreadable).arg(paths.front(), QString::fromLocal8Bit(std::strerror(error))),
+            LoadResString(Ids::kSeriesTableUnreadable).arg(paths.front(), FileErrorText(error)),
             MessageIcon::Warning);
         emit seriesLoaded(0, 0);
         return;
@@ -348,7 +329,7 @@ void CSeriesView::OnSeriesDone()
     }
     QStringList rows;
     for (const SeriesCsvProblem& problem : source_.problems)
-        rows << FaultText(problem);
+        rows << SeriesProblemText(problem);
     if (!rows.isEmpty()) {
         if (!lines.isEmpty())
             lines << QString();

@@ -1,8 +1,10 @@
 #include "ui/WindowMode.h"
 
 #include "platform/ExitStatus.h"
+#include "res/StringTable.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,7 @@ bool HasDisplay()
 
 void PrintNoDisplay()
 {
-    std::fputs("quillet: no display to show the window on; use --info or --export.\n", stderr);
+    QTextStream(stderr) << "quillet: " << LoadResString(Ids::kCliNoDisplay) << Qt::endl;
 }
 
 QtMessageHandler g_previousHandler = nullptr;

@@ -1,6 +1,7 @@
 // The export command run in-process, its PNG and PDF read back.
 
 #include "support/QtTestApplication.h"
+#include "support/ScopedLanguage.h"
 
 #include "draw/LabelPreview.h"
 #include "export/ExportCommand.h"
@@ -22,6 +23,8 @@
 namespace {
 
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+// The command line's messages are checked in English, for every test of this program.
+const auto* const kEnglishTexts = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment(Language::kEnglish));
 
 // A JPEG whose Exif block holds only an orientation.
 QByteArray JpegWithOrientation(const QImage& image, std::uint16_t orientation)
@@ -326,6 +329,71 @@ TEST_F(ExportFixture, failuresLeaveNothingUnderTheOutputName)
     EXPECT_EQ(file.readAll(), QByteArray("earlier export"));
     EXPECT_EQ(Names(),
               QStringList({QStringLiteral("kept.png"), QStringLiteral("notes.txt"), QStringLiteral("photo.jpg")}));
+}
+
+TEST_F(ExportFixture, anOutputFolderIsMadeOnlyWhenTheFolderItIsInExists)
+{
+    const struct
+    {
+        const char* name;
+        QString output;
+        int status;
+        QString made;    // the folder that holds the PNG afterwards; empty for none
+        QString said;    // a part of what standard error says; empty for nothing
+        QString missing; // what must not have been made
+    } cases[] = {
+        {"a new folder in an existing one", folder.filePath(QStringLiteral("labels/")), 0,
+         folder.filePath(QStringLiteral("labels")), QString(), QString()},
+        {"an existing folder", folder.path() + u'/', 0, folder.path(), QString(), QString()},
+        {"two missing levels", folder.filePath(QStringLiteral("new/labels/")), 1, QString(),
+         QStringLiteral("cannot make the folder %1: the folder it is in does not exist")
+             .arg(folder.filePath(QStringLiteral("new/labels/"))),
+         folder.filePath(QStringLiteral("new"))},
+        {"a file where the folder would go", folder.filePath(QStringLiteral("photo.jpg/labels/")), 1, QString(),
+         QStringLiteral("cannot make the folder"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString errors;
+        EXPECT_EQ(Run({c.output, photo, QStringLiteral("--settings"), noProfile}, nullptr, &errors), c.status)
+            << errors.toStdString();
+        if (c.said.isEmpty())
+            EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        else
+            EXPECT_TRUE(errors.contains(c.said)) << errors.toStdString();
+        if (!c.made.isEmpty())
+            EXPECT_TRUE(QFile::exists(c.made + QStringLiteral("/photo.png")));
+        if (!c.missing.isEmpty())
+            EXPECT_FALSE(QFile::exists(c.missing));
+    }
+}
+
+TEST_F(ExportFixture, aTitleOrPhotographerLongerThanTheLabelTakesIsCutWithAWarning)
+{
+    const QString fifty(50, u'a');
+    const struct
+    {
+        QString option;
+        QString value;
+        QString warning; // empty: none
+    } cases[] = {
+        {QStringLiteral("--title"), fifty, QString()},
+        {QStringLiteral("--title"), fifty + u'b',
+         QStringLiteral("quillet: --title is longer than 50 characters; the label shows the first 50")},
+        {QStringLiteral("--author"), QString(51, u'\u5C71'),
+         QStringLiteral("quillet: --author is longer than 50 characters; the label shows the first 50")},
+        // Control characters are dropped before the text is measured, as the label drops them.
+        {QStringLiteral("--author"), fifty + u'\t', QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.option + u' ' + QString::number(c.value.size())).toStdString());
+        QString errors;
+        EXPECT_EQ(Run({folder.filePath(QStringLiteral("t.png")), photo, c.option, c.value, QStringLiteral("--settings"),
+                       noProfile},
+                      nullptr, &errors),
+                  0);
+        EXPECT_EQ(errors.trimmed(), c.warning);
+    }
 }
 
 TEST(ExportCorpus, realPhotosExportToPngAndPdf)

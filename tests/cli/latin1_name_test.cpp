@@ -56,6 +56,19 @@ TEST_F(Latin1Name, infoOpensThePhotoByItsBytes)
     ASSERT_EQ(Run({"--info", photo.string()}, out), 0) << out;
     EXPECT_NE(out.find("\"metadataResult\": 1"), std::string::npos) << out;
     EXPECT_NE(out.find("caf\xEF\xBF\xBD.jpg"), std::string::npos) << "shown with U+FFFD: " << out;
+    // The exact bytes beside it, for a script that opens the file again; '/' left as it is.
+    const std::string bytes = "\"pathBytes\": \"" + folder.string() + "/caf%E9.jpg\"";
+    EXPECT_NE(out.find(bytes), std::string::npos) << bytes << " in " << out;
+}
+
+TEST_F(Latin1Name, aNameThatIsUtf8HasNoBytesBesideIt)
+{
+    const fs::path named = folder / "caf\xC3\xA9.jpg";
+    fs::copy_file(kSamplePhoto, named);
+    std::string out;
+    ASSERT_EQ(Run({"--info", named.string()}, out), 0) << out;
+    EXPECT_NE(out.find("caf\xC3\xA9.jpg"), std::string::npos) << out;
+    EXPECT_EQ(out.find("pathBytes"), std::string::npos) << out;
 }
 
 TEST_F(Latin1Name, exportWritesUnderANameOfTheSameKind)

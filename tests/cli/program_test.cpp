@@ -31,12 +31,14 @@ struct ProgramRun
     QString err;
 };
 
-// The environment of a machine without any display, whatever the test itself runs under.
-QProcessEnvironment WithoutDisplay()
+// The environment of a machine without any display, whatever the test itself runs under,
+// in the locale `lang` alone (nothing overriding it).
+QProcessEnvironment WithoutDisplay(const QString& lang = QStringLiteral("C.UTF-8"))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), lang);
     return environment;
 }
 
@@ -332,6 +334,69 @@ TEST_F(ProgramTest, exportKeepsEveryOptionUnderAnXServer)
     ASSERT_FALSE(offScreen.isNull());
     EXPECT_NE(offScreen, untitled) << "the title and the photographer are drawn";
     EXPECT_EQ(onX, offScreen) << "the label drawn under X has lost an option";
+}
+
+// What is said to people follows the locale, Japanese for a Japanese one and English for any
+// other; the names that scripts read do not.
+TEST_F(ProgramTest, messagesFollowTheLocaleAndNamesForScriptsDoNot)
+{
+    // A link that points at itself: an error without a text of the program's own, which the
+    // C library would describe in the locale's language.
+    const QString loop = folder.filePath(QStringLiteral("loop.jpg"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString gone = folder.filePath(QStringLiteral("gone.jpg"));
+    const struct
+    {
+        QString lang;
+        QString goneSaid;
+        QString loopSaid;
+        QString usage;
+    } cases[] = {
+        {QStringLiteral("ja_JP.UTF-8"), QString::fromUtf16(u"gone.jpg: ファイルがありません"),
+         QString::fromUtf16(u"loop.jpg: シンボリックリンクが多すぎます"), QString::fromUtf16(u"使い方: quillet")},
+        {QStringLiteral("en_US.UTF-8"), QStringLiteral("gone.jpg: no such file"),
+         QStringLiteral("loop.jpg: too many links"), QStringLiteral("usage: quillet")},
+        {QStringLiteral("de_DE.UTF-8"), QStringLiteral("gone.jpg: no such file"),
+         QStringLiteral("loop.jpg: too many links"), QStringLiteral("usage: quillet")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang.toStdString());
+        const ProgramRun run = RunProgram({QStringLiteral("--info"), gone, loop, QStringLiteral("--settings"), profile},
+                                          WithoutDisplay(c.lang));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(c.goneSaid)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.loopSaid)) << run.err.toStdString();
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+        EXPECT_TRUE(lines[0].contains(u"\"error\": \"no such file\"")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(u"\"error\": \"too many links\"")) << lines[1].toStdString();
+
+        const ProgramRun wrong = RunProgram({QStringLiteral("--info")}, WithoutDisplay(c.lang));
+        EXPECT_EQ(wrong.status, 2);
+        EXPECT_TRUE(wrong.err.contains(c.usage)) << wrong.err.toStdString();
+    }
+}
+
+TEST_F(ProgramTest, helpIsJapaneseForAJapaneseLocaleWithTheSameOptions)
+{
+    const ProgramRun japanese = RunProgram({QStringLiteral("--help")}, WithoutDisplay(QStringLiteral("ja_JP.UTF-8")));
+    EXPECT_EQ(japanese.status, 0);
+    for (const char16_t* text : {u"使い方:", u"モード:", u"オプション", u"終了ステータス", u"180°", u"--settings FILE",
+                                 u"--zoom 1.0|1.2|1.4", u"metadataResultName", u"\"no such file\"", u"pathBytes"})
+        EXPECT_TRUE(japanese.out.contains(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
+    const ProgramRun english = RunProgram({QStringLiteral("--help")}, WithoutDisplay());
+    EXPECT_FALSE(english.out.contains(QString::fromUtf16(u"使い方"))) << english.out.toStdString();
+    // Both list the same options.
+    static const QRegularExpression option(QStringLiteral("--[a-z]+"));
+    const auto options = [](const QString& text) {
+        QStringList found;
+        for (auto it = option.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured());
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(options(japanese.out), options(english.out));
 }
 
 } // namespace

@@ -124,8 +124,10 @@ TEST_F(SeriesExportFixture, aTableGivesEachLabelItsTextsAndReportsItsBadRowsByLi
     const ExportRun run = Export(WithProfile(
         {pdf, QStringLiteral("--series"), table, QStringLiteral("--author"), QStringLiteral("Default Person")}));
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(table + QStringLiteral(":1: unknown column"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(table + QStringLiteral(":3: more fields"))) << run.err.toStdString();
+    // The rows' faults as the series window lists them.
+    EXPECT_TRUE(run.err.contains(table + QStringLiteral(": Line 1: the column \"caption\" is unknown")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(table + QStringLiteral(": Line 3: more fields"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(table + QStringLiteral(":5: ") + folder.filePath(QStringLiteral("shots/gone.jpg"))))
         << run.err.toStdString();
     ASSERT_EQ(run.lines.size(), 2u);

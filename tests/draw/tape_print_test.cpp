@@ -3,6 +3,7 @@
 
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
+#include "support/ScopedLanguage.h"
 
 #include "draw/DeviceCanvas.h"
 #include "draw/PdfPageSizes.h"
@@ -27,6 +28,9 @@
 namespace {
 
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+// The window's texts (and the printing messages it shares) are checked as a Japanese locale
+// shows them, for every test of this program.
+const auto* const kJapaneseTexts = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment(Language::kJapanese));
 
 constexpr int kDotsPerInch = 300;
 

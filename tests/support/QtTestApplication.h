@@ -1,8 +1,6 @@
 #pragma once
 // One QApplication for the whole test program, made before the first test runs.
 
-#include "support/ScopedLanguage.h"
-
 #include <QApplication>
 #include <QImage>
 
@@ -19,9 +17,6 @@ public:
             static char* argv[] = {name, nullptr};
             application_ = new QApplication(argc, argv);
         }
-        // The window's tests read its texts as a Japanese locale shows them; a test of the
-        // English ones chooses English itself (ScopedLanguage).
-        SetLanguage(Language::kJapanese);
     }
 
 private:

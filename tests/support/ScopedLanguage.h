@@ -3,6 +3,8 @@
 
 #include "res/StringTable.h"
 
+#include <gtest/gtest.h>
+
 // Speaks `language` while it lives, and the language before it afterwards.
 class ScopedLanguage
 {
@@ -14,4 +16,16 @@ public:
 
 private:
     Language previous_;
+};
+
+// For a whole test program: its texts in one language, whatever the locale the tests run
+// under. A test of the other language's texts chooses it itself (ScopedLanguage).
+class LanguageEnvironment : public ::testing::Environment
+{
+public:
+    explicit LanguageEnvironment(Language language) : language_(language) {}
+    void SetUp() override { SetLanguage(language_); }
+
+private:
+    Language language_;
 };

@@ -3,6 +3,7 @@
 #include "ui/AboutDlg.h"
 
 #include "support/QtTestApplication.h"
+#include "support/ScopedLanguage.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -17,6 +18,9 @@
 namespace {
 
 const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+// The window's texts (and the printing messages it shares) are checked as a Japanese locale
+// shows them, for every test of this program.
+const auto* const kJapaneseTexts = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment(Language::kJapanese));
 
 void PressKey(QWidget& target, int key)
 {

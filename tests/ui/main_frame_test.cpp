@@ -4,6 +4,7 @@
 #include "res/StringTable.h"
 #include "settings/AppSettings.h"
 #include "support/QtTestApplication.h"
+#include "support/ScopedLanguage.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/QuilletView.h"
