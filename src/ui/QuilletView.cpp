@@ -526,8 +526,11 @@ QString FindHelpPage(const QString& programFolder)
     // Beside the program in the build folder, or in the data folder of an installed copy
     // (share/quillet beside bin/).
     const QDir folder(programFolder);
-    for (const QString& candidate : {folder.filePath(QStringLiteral("help/index.html")),
-                                     folder.filePath(QStringLiteral("../share/quillet/help/index.html"))})
+    // The page in the interface's language: index.html is Japanese, index.en.html English.
+    const QString name = CurrentLanguage() == Language::kJapanese ? QStringLiteral("index.html")
+                                                                   : QStringLiteral("index.en.html");
+    for (const QString& candidate : {folder.filePath(QStringLiteral("help/") + name),
+                                     folder.filePath(QStringLiteral("../share/quillet/help/") + name)})
         if (QFileInfo(candidate).isFile())
             return QDir::cleanPath(candidate);
     return {};

@@ -11,6 +11,7 @@
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 #include "support/QtTestApplication.h"
+#include "support/ScopedLanguage.h"
 #include "ui/ColorControls.h"
 #include "ui/MessageBox.h"
 #include "ui/Preference.h"
@@ -734,6 +735,12 @@ TEST_F(QuilletViewTest, helpIsFoundBesideTheProgramOrInTheInstalledDataFolder)
     EXPECT_EQ(FindHelpPage(installed + QStringLiteral("/bin")),
               installed + QStringLiteral("/share/quillet/help/index.html"));
     EXPECT_EQ(FindHelpPage(directory.path()), QString());
+
+    // In English the English page, beside the Japanese one.
+    const ScopedLanguage english(Language::kEnglish);
+    EXPECT_EQ(FindHelpPage(build), QString());
+    WriteFile(QStringLiteral("build/help/index.en.html"), "<html></html>");
+    EXPECT_EQ(FindHelpPage(build), build + QStringLiteral("/help/index.en.html"));
 }
 
 TEST_F(QuilletViewTest, helpWithoutAPageOrABrowserSaysSo)
