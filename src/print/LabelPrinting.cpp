@@ -3,6 +3,7 @@
 #include "draw/PdfPageSizes.h"
 #include "draw/SpoolFolder.h"
 #include "print/PrinterPage.h"
+#include "res/StringTable.h"
 
 #include <QPageLayout>
 #include <QPageSize>
