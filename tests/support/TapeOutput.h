@@ -14,8 +14,8 @@ namespace TapeOutput {
 
 // The driver queues: 18 mm tape through Ghostscript and a raster driver of the foomatic
 // kind, and 12 mm tape through the scheduler's own raster filters and a raster driver.
-inline const QString kGhostscriptQueue = QStringLiteral("QuilletPtouch18");
-inline const QString kRasterQueue = QStringLiteral("QuilletDymo12");
+inline const QString kGhostscriptQueue = QStringLiteral("QuilletGhostscriptTape18");
+inline const QString kRasterQueue = QStringLiteral("QuilletRasterTape12");
 
 enum class Language {
     PtRaster,   // ESC @, ESC i …, then per dot row "G" + length + PackBits, "Z" for a blank row, 0x1A at the end
