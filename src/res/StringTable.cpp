@@ -139,6 +139,8 @@ constexpr StringResource kStrings[] = {
      u"Title"},
     {Ids::kCaptionAuthor, u"Author",
      u"Author"},
+    {Ids::kPreviewName, u"ラベルのプレビュー",
+     u"Label preview"},
     {Ids::kProgramUndefined, u"未定義",
      u"Not defined"},
     {Ids::kProgramManual, u"マニュアル",

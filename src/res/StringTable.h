@@ -72,6 +72,8 @@ enum class Ids : int {
     kUnusableFile = 310,
     kCaptionTitle = 311,
     kCaptionAuthor = 312,
+    // What a screen reader calls the label's preview.
+    kPreviewName = 313,
     // The names of enumerated Exif values.
     kProgramUndefined = 401,
     kProgramManual = 402,

@@ -5,6 +5,8 @@
 #include "platform/WinResult.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -91,16 +93,90 @@ ColorButtonColors UnitRadioColors()
 
 // --- check box and radio button -------------------------------------------------------
 
+namespace {
+
+// What a screen reader learns of a check box or a radio button that draws itself: its
+// role and the state the button keeps in its own flag, and a press that clicks it.
+class ColorButtonAccessible : public QAccessibleWidget
+{
+public:
+    ColorButtonAccessible(CColorButtonBase* button, QAccessible::Role role)
+        : QAccessibleWidget(button, role), button_(button)
+    {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button_->checkedFlag == 1;
+        state.pressed = button_->isDown();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name) {
+            const QString name = QAccessibleWidget::text(kind);
+            return name.isEmpty() ? button_->text() : name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{role() == QAccessible::CheckBox ? toggleAction() : pressAction()}
+               << QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            button_->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    CColorButtonBase* button_;
+};
+
+QAccessibleInterface* ColorButtonAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("CColorCheckBox"))
+        return new ColorButtonAccessible(static_cast<CColorButtonBase*>(object), QAccessible::CheckBox);
+    if (className == QLatin1String("CColorRadio"))
+        return new ColorButtonAccessible(static_cast<CColorButtonBase*>(object), QAccessible::RadioButton);
+    return nullptr;
+}
+
+} // namespace
+
+void CColorButtonBase::NotifyCheckedChanged()
+{
+    update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 CColorButtonBase::CColorButtonBase(const ColorButtonColors& colors, const QString& caption, QWidget* parent)
     : QAbstractButton(parent), boxBorderColor(colors.boxBorderColor), boxFillColor(colors.boxFillColor),
       markColor(colors.markColor), backColor(colors.backColor), textColor(colors.textColor)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ColorButtonAccessibleFactory);
+        return true;
+    }();
+    static_cast<void>(factoryInstalled);
     setText(caption);
     setFocusPolicy(Qt::StrongFocus);
     // Connected first, so the owner's handlers see the state after the click.
     connect(this, &QAbstractButton::clicked, this, [this] {
         checkedFlag = checkedFlag == 1 ? 0 : 1;
-        update();
+        NotifyCheckedChanged();
     });
 }
 

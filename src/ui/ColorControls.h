@@ -46,6 +46,9 @@ public:
     QColor textColor;
 
     QSize sizeHint() const override;
+    // Repaints the button and tells screen readers that its state changed; for the owner
+    // after it wrote `checkedFlag`.
+    void NotifyCheckedChanged();
 
 protected:
     CColorButtonBase(const ColorButtonColors& colors, const QString& caption, QWidget* parent);

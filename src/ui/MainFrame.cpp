@@ -2,6 +2,7 @@
 
 #include "res/StringTable.h"
 #include "ui/Commands.h"
+#include "ui/MenuAccessible.h"
 #include "ui/QuilletApp.h"
 #include "ui/QuilletView.h"
 #include "ui/SeriesView.h"
@@ -68,6 +69,7 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent)
 {
     // The title never names the photo; a later start finds the window by this program.
     setWindowTitle(LoadResString(Ids::kAppTitle));
+    InstallMenuAccessibility();
     ApplyMenuTexts();
 
     view_ = new CQuilletView(settings, this);

@@ -184,7 +184,7 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent, PreviewScaling*
         if (flag == 0 || flag == 1) {
             CColorButtonBase& button = RowButton(k);
             button.checkedFlag = flag;
-            button.update();
+            button.NotifyCheckedChanged();
         }
     }
 
@@ -238,6 +238,8 @@ void CPreference::OnClickedMm()
 {
     mmRadio_->checkedFlag = 1;
     inchRadio_->checkedFlag = 0;
+    mmRadio_->NotifyCheckedChanged();
+    inchRadio_->NotifyCheckedChanged();
     mmRadio_->repaint();
     inchRadio_->repaint();
 }
@@ -246,6 +248,8 @@ void CPreference::OnClickedInch()
 {
     mmRadio_->checkedFlag = 0;
     inchRadio_->checkedFlag = 1;
+    mmRadio_->NotifyCheckedChanged();
+    inchRadio_->NotifyCheckedChanged();
     mmRadio_->repaint();
     inchRadio_->repaint();
 }

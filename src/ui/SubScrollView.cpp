@@ -5,6 +5,7 @@
 #include "label/LabelGeometry.h"
 #include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
+#include "res/StringTable.h"
 #include "ui/Commands.h"
 
 #include <QPaintEvent>
@@ -38,6 +39,7 @@ CSubScrollView::CSubScrollView(AppSettings& settings, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(LoadResString(Ids::kPreviewName));
 }
 
 CSubScrollView::~CSubScrollView() = default;
@@ -61,6 +63,7 @@ void CSubScrollView::OnInitialUpdate()
 void CSubScrollView::RecalcLabelLayout()
 {
     ::RecalcLabelLayout(layout, texts, Photo(), settings_, scaling, *viewport());
+    DescribeLabel();
     // The window does not wait for the scheduler: it looks again now and then, and lays the
     // label out on the default printer once the answer is in.
     if (PrintSchedulerAnswer() != SchedulerAnswer::Asking || (schedulerWatch_ && schedulerWatch_->isActive()))
@@ -85,6 +88,29 @@ void CSubScrollView::RecalcLabelLayout()
 void CSubScrollView::RecalcLabelLayout(QPaintDevice* printer)
 {
     ::RecalcLabelLayout(layout, texts, Photo(), settings_, scaling, *viewport(), printer);
+    DescribeLabel();
+}
+
+QString CSubScrollView::LabelDescription() const
+{
+    // The label's texts in reading order, as a screen reader should say them: the two
+    // captioned texts, then the shooting information, line by line.
+    QStringList lines;
+    if (!texts.labelTitle.isEmpty())
+        lines << LoadResString(Ids::kCaptionTitle) + QStringLiteral(": ") + texts.labelTitle;
+    if (!texts.labelAuthor.isEmpty())
+        lines << LoadResString(Ids::kCaptionAuthor) + QStringLiteral(": ") + texts.labelAuthor;
+    for (const QString& line : texts.infoLines)
+        if (!line.isEmpty())
+            lines << line;
+    return lines.join(u'\n');
+}
+
+void CSubScrollView::DescribeLabel()
+{
+    const QString description = LabelDescription();
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
 }
 
 void CSubScrollView::ScrollToOriginAndRepaint()

@@ -54,6 +54,8 @@ public:
     // answered, on the stand-in, it is laid out again once the scheduler answers.
     void RecalcLabelLayout();
     void RecalcLabelLayout(QPaintDevice* printer);
+    // What the preview tells a screen reader: the label's texts, one a line.
+    QString LabelDescription() const;
     // Back to the label's start, then repaints at once.
     void ScrollToOriginAndRepaint();
 
@@ -91,6 +93,7 @@ protected:
 
 private:
     void UpdateScrollRange();
+    void DescribeLabel();
 
     AppSettings& settings_;
     CPreviewHost* formView_ = nullptr;

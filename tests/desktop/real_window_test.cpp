@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -307,14 +311,14 @@ protected:
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         // Each test has a single-instance key of its own, so no test meets another's window.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcessEnvironment programEnvironment = environment;
+        programEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         if (!lang.isEmpty()) {
             for (const char* overriding : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-                environment.remove(QString::fromLatin1(overriding));
-            environment.insert(QStringLiteral("LANG"), lang);
+                programEnvironment.remove(QString::fromLatin1(overriding));
+            programEnvironment.insert(QStringLiteral("LANG"), lang);
         }
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(programEnvironment);
         process->start(kProgram, QStringList{QStringLiteral("--settings"), profile} + photo);
         EXPECT_TRUE(process->waitForStarted());
         processes.push_back(std::move(process));
@@ -379,6 +383,8 @@ protected:
     QTemporaryDir dir;
     QTemporaryDir runtime;
     QString profile;
+    // What the programs a test starts run with.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
@@ -727,6 +733,231 @@ TEST_F(RealWindowTest, aStartRightAfterClosingDuringALongLoadOpensItsWindow)
         ASSERT_TRUE(WaitForExit(next, exitCode));
         EXPECT_EQ(exitCode, 0);
     }
+}
+
+
+// --- What a screen reader sees ------------------------------------------------------
+
+// A session bus of the test's own, on which the screen reader's registry starts when the
+// program asks for it, and the tree the registry gives of the program.
+class AccessibilityBus
+{
+public:
+    AccessibilityBus()
+    {
+        if (!QFileInfo::exists(kTreeReader) || QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+            problem_ = QStringLiteral("dbus-daemon or python3-pyatspi is not installed");
+            return;
+        }
+        QProcess probe;
+        probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+        if (!probe.waitForFinished(20000) || probe.exitCode() != 0) {
+            problem_ = QStringLiteral("python3-pyatspi is not installed");
+            return;
+        }
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QByteArray line;
+        while (!line.contains('\n') && daemon_.waitForReadyRead(10000))
+            line += daemon_.readAllStandardOutput();
+        address_ = QString::fromLocal8Bit(line).trimmed();
+        if (address_.isEmpty())
+            problem_ = QStringLiteral("no session bus could be started");
+    }
+
+    ~AccessibilityBus()
+    {
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.terminate();
+            if (!daemon_.waitForFinished(5000))
+                daemon_.kill();
+            daemon_.waitForFinished(5000);
+        }
+    }
+
+    QString Problem() const { return problem_; }
+
+    // What a program needs to be seen: this bus, and the toolkit's bridge switched on.
+    void AddTo(QProcessEnvironment& environment) const
+    {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
+
+    // The program's accessible objects, one JSON object a line; empty while it is not seen.
+    QString Tree() const
+    {
+        QProcess reader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        AddTo(environment);
+        reader.setProcessEnvironment(environment);
+        reader.start(kPython, {kTreeReader, QStringLiteral("Mirolo Quillet")});
+        if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
+private:
+    static inline const QString kPython = QStringLiteral("/usr/bin/python3");
+    static inline const QString kTreeReader = QStringLiteral(QUILLET_SOURCE_DIR "/tests/desktop/at_spi_tree.py");
+    QProcess daemon_;
+    QString address_;
+    QString problem_;
+};
+
+struct AccessibleNode
+{
+    int depth = 0;
+    QString role;
+    QString name;
+    QString description;
+    QStringList states;
+};
+
+std::vector<AccessibleNode> ParseTree(const QString& tree)
+{
+    std::vector<AccessibleNode> nodes;
+    for (const QString& line : tree.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject row = QJsonDocument::fromJson(line.toUtf8()).object();
+        AccessibleNode node;
+        node.depth = row.value(QStringLiteral("depth")).toInt();
+        node.role = row.value(QStringLiteral("role")).toString();
+        node.name = row.value(QStringLiteral("name")).toString();
+        node.description = row.value(QStringLiteral("description")).toString();
+        for (const QJsonValue& state : row.value(QStringLiteral("states")).toArray())
+            node.states.append(state.toString());
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// Keeps a text for a person to read beside the screenshots.
+void KeepText(const QString& name, const QString& text)
+{
+    if (!qEnvironmentVariableIsSet("QUILLET_SCREENSHOT_DIR"))
+        return;
+    QFile file(qEnvironmentVariable("QUILLET_SCREENSHOT_DIR") + u'/' + name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+TEST_F(RealWindowTest, aScreenReaderReadsTheLabelTheMenusAndThePreferences)
+{
+    AccessibilityBus bus;
+    if (!bus.Problem().isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << bus.Problem().toStdString();
+        GTEST_SKIP() << bus.Problem().toStdString();
+    }
+    bus.AddTo(environment);
+    QProcess& program = Start({kSamplePhoto}, QStringLiteral("ja_JP.UTF-8"));
+    const QString window = WaitForWindows(program, 2);
+    ASSERT_FALSE(window.isEmpty());
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program).size() == 1; }));
+    const WindowView loaded = WaitForView(ShowsPhoto);
+    ASSERT_TRUE(ShowsPhoto(loaded));
+    // To the title field with the keyboard, as a screen reader's user goes, until the
+    // reader says the field has the focus.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    const auto titleFocused = [&bus] {
+        const std::vector<AccessibleNode> nodes = ParseTree(bus.Tree());
+        return std::any_of(nodes.begin(), nodes.end(), [](const AccessibleNode& node) {
+            return node.role == QStringLiteral("text") && node.name == QString::fromUtf16(u"題名") &&
+                   node.states.contains(QStringLiteral("focused"));
+        });
+    };
+    for (int step = 0; step < 8 && !titleFocused(); ++step) {
+        Xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        QThread::msleep(200);
+    }
+    ASSERT_TRUE(titleFocused()) << "Tab reaches the title field";
+    Xdotool({QStringLiteral("type"), QStringLiteral("Sunset")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+
+    // The form: the preview is named and says the label's texts.
+    QString tree;
+    const auto preview = [](const std::vector<AccessibleNode>& nodes) {
+        const auto found = std::find_if(nodes.begin(), nodes.end(), [](const AccessibleNode& node) {
+            return node.name == QString::fromUtf16(u"ラベルのプレビュー");
+        });
+        return found == nodes.end() ? std::optional<AccessibleNode>() : std::optional<AccessibleNode>(*found);
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        tree = bus.Tree();
+        const std::optional<AccessibleNode> node = preview(ParseTree(tree));
+        return node && node->description.contains(QStringLiteral("Sunset"));
+    })) << "the preview tells its texts:\n"
+        << tree.toStdString();
+    KeepText(QStringLiteral("at-spi-form.txt"), tree);
+    const std::vector<AccessibleNode> form = ParseTree(tree);
+    const QStringList said = preview(form)->description.split(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("Title: Sunset"))) << said.join(u'|').toStdString();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const QString& line) { return line.contains(u"mm"); }))
+        << "the shooting information: " << said.join(u'|').toStdString();
+    int menuItems = 0;
+    for (const AccessibleNode& node : form) {
+        if (node.role != QStringLiteral("menu item"))
+            continue;
+        ++menuItems;
+        EXPECT_FALSE(node.name.contains(u'\t')) << node.name.toStdString();
+    }
+    EXPECT_GT(menuItems, 15);
+    EXPECT_TRUE(std::any_of(form.begin(), form.end(), [](const AccessibleNode& node) {
+        return node.role == QStringLiteral("menu item") && node.name == QString::fromUtf16(u"開く(O)...");
+    }));
+
+    // The menus as a user sees them, one with disabled items.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    for (const char* menu : {"file", "edit"}) {
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                 QStringLiteral("alt+") + QLatin1Char(menu[0])});
+        QThread::msleep(500);
+        KeepScreenshot(QStringLiteral("menu-%1.png").arg(QLatin1String(menu)));
+        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QThread::msleep(300);
+    }
+
+    // The preferences: check boxes and radio buttons with their states.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+p")});
+    QThread::msleep(300);
+    Xdotool({QStringLiteral("key"), QStringLiteral("e")});
+    ASSERT_TRUE(WaitUntil([&] { return !WindowsOf(program, QStringLiteral("^環境設定$")).isEmpty(); }));
+    std::vector<AccessibleNode> preferences;
+    ASSERT_TRUE(WaitUntil([&] {
+        tree = bus.Tree();
+        preferences = ParseTree(tree);
+        return std::count_if(preferences.begin(), preferences.end(), [](const AccessibleNode& node) {
+                   return node.role == QStringLiteral("check box");
+               }) == 16;
+    })) << "the sixteen field check boxes are check boxes:\n"
+        << tree.toStdString();
+    KeepText(QStringLiteral("at-spi-preferences.txt"), tree);
+    int checked = 0;
+    std::vector<AccessibleNode> radios;
+    for (const AccessibleNode& node : preferences) {
+        if (node.role == QStringLiteral("check box")) {
+            EXPECT_FALSE(node.name.isEmpty());
+            checked += node.states.contains(QStringLiteral("checked")) ? 1 : 0;
+        } else if (node.role == QStringLiteral("radio button")) {
+            radios.push_back(node);
+        }
+    }
+    EXPECT_GT(checked, 0) << "the fields shown by default are checked";
+    EXPECT_LT(checked, 16) << "and the others are not";
+    ASSERT_EQ(radios.size(), 2u);
+    EXPECT_EQ(radios[0].name, QStringLiteral("mm"));
+    EXPECT_TRUE(radios[0].states.contains(QStringLiteral("checked"))) << "millimetres by default";
+    EXPECT_FALSE(radios[1].states.contains(QStringLiteral("checked")));
+    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(program, QStringLiteral("^環境設定$")).isEmpty(); }));
+
+    CloseWithTheMenu(window);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(program, exitCode));
+    EXPECT_EQ(exitCode, 0);
 }
 
 } // namespace

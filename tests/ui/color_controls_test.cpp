@@ -6,6 +6,8 @@
 #include "support/QtTestApplication.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -344,6 +346,39 @@ TEST(FontComboBox, itsListIsWideEnoughForTheWholeNames)
     CFontComboBox::drawUsingFont = false;
     EXPECT_GT(widest, 120) << "the names are longer than the box";
     EXPECT_GE(listWidth, widest) << "every name shows whole in the list";
+}
+
+} // namespace
+
+namespace {
+
+// What screen readers are told of the owner-drawn buttons: their kind and their own state.
+TEST(ColorButtonAccessibility, reportsTheRoleAndTheButtonsOwnCheckedState)
+{
+    CColorCheckBox box(FieldCheckBoxColors(), QStringLiteral("撮影日時"));
+    CColorRadio radio(UnitRadioColors(), QStringLiteral("mm"));
+    const struct
+    {
+        CColorButtonBase* button;
+        QAccessible::Role role;
+    } cases[] = {{&box, QAccessible::CheckBox}, {&radio, QAccessible::RadioButton}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), c.role);
+        EXPECT_EQ(face->text(QAccessible::Name), c.button->text());
+        for (const std::int32_t flag : {0, 1}) {
+            c.button->checkedFlag = flag;
+            EXPECT_TRUE(face->state().checkable);
+            EXPECT_EQ(face->state().checked, flag == 1);
+        }
+        // The reader's press clicks the button, which inverts its own state.
+        ASSERT_NE(face->actionInterface(), nullptr);
+        c.button->checkedFlag = 0;
+        face->actionInterface()->doAction(face->actionInterface()->actionNames().front());
+        EXPECT_EQ(c.button->checkedFlag, 1);
+    }
 }
 
 } // namespace

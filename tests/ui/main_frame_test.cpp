@@ -6,6 +6,7 @@
 #include "support/QtTestApplication.h"
 #include "support/ScopedLanguage.h"
 #include "ui/MainFrame.h"
+#include "ui/MenuAccessible.h"
 #include "ui/MessageBox.h"
 #include "ui/QuilletView.h"
 
@@ -278,6 +279,30 @@ TEST_F(MainFrameTest, aMenuOpenedFromTheKeyboardLeavesTheFieldAndItsUndoAlone)
     QApplication::processEvents();
     EXPECT_EQ(title->text(), QString()) << "Undo took the typing back";
     EXPECT_EQ(frame->GetActiveView()->Preview()->texts.labelTitle, QString()) << "opening the menu committed nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuItemNames, leaveTheShortcutAndTheMnemonicMarkOut)
+{
+    const struct
+    {
+        const char16_t* text;
+        const char16_t* name;
+        const char16_t* shortcut;
+    } cases[] = {
+        {u"開く(&O)...\tCtrl+O", u"開く(O)...", u"Ctrl+O"},
+        {u"拡大\tCtrl++", u"拡大", u"Ctrl++"},
+        {u"終了(&X)", u"終了(X)", u""},
+        {u"A && B\tDelete", u"A & B", u"Delete"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(MenuItemName(text), QString::fromUtf16(c.name)) << text.toStdString();
+        EXPECT_EQ(MenuItemShortcut(text), QString::fromUtf16(c.shortcut)) << text.toStdString();
+    }
 }
 
 } // namespace
