@@ -195,6 +195,8 @@ constexpr StringResource kStrings[] = {
      u"%1\nThe help page cannot be opened."},
     {Ids::kHelpMissing, u"ヘルプのページが見つかりません。\nプログラムと一緒にインストールされているか確認してください。",
      u"The help page cannot be found.\nCheck that it was installed with the program."},
+    {Ids::kHelpWindowTitle, u"Mirolo Quillet ヘルプ",
+     u"Mirolo Quillet Help"},
     {Ids::kSeriesTitle, u"ラベルのシリーズ",
      u"Label series"},
     {Ids::kSeriesSummary, u"ラベル %1 枚  テープ長 %2",

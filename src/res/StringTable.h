@@ -104,6 +104,8 @@ enum class Ids : int {
     // No browser could show the help page; the help page is not installed.
     kHelpCannotOpen = 522,
     kHelpMissing = 523,
+    // The title of the help window.
+    kHelpWindowTitle = 524,
     // The series: its window's title and summary, the one message that lists what was left
     // out (photos, then rows of the table), a table that cannot be read, the open dialog's
     // filter for tables, and one text per kind of bad row.

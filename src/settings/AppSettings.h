@@ -47,6 +47,8 @@ struct AppSettings : ShownFields
     float zoomFactor = 0.0f;
     std::int32_t windowLeft = 0;
     std::int32_t windowTop = 0;
+    // The screen the window was on (its name); windowLeft and windowTop are in its pixels.
+    QString windowScreen;
     std::int32_t unitMm = 0;
     std::int32_t unitInch = 0;
     std::int32_t fontWeight = 0;
@@ -54,4 +56,7 @@ struct AppSettings : ShownFields
     QString fontFaceName;
     // The language of the texts the user chose: "ja" or "en"; empty to follow the locale.
     QString language;
+    // The tape printer's queue the user printed on last; empty before the first print, when
+    // the print dialog starts on the system's default printer.
+    QString printerName;
 };

@@ -24,6 +24,11 @@ constexpr QStringView kWindowSection = u"WINDOWPOSITION_DATA";
 constexpr QStringView kBoxSection = u"EXIF_PREFERENCE_BOX_DATA";
 constexpr QStringView kFontSection = u"EXIF_PREFERENCE_FONT_DATA";
 constexpr QStringView kLanguageSection = u"LANGUAGE_DATA";
+constexpr QStringView kPrinterSection = u"PRINTER_DATA";
+// The print scheduler's names are at most 127 characters.
+constexpr qsizetype kMaxPrinterNameLength = 127;
+// A screen's name as the display server gives it ("HDMI-1", "eDP-1").
+constexpr qsizetype kMaxScreenNameLength = 127;
 
 constexpr QStringView kDefaultFamily = u"ＭＳ ゴシック";
 constexpr std::int32_t kRegularWeight = 400;
@@ -142,6 +147,7 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
 
     settings.windowLeft = profile.GetProfileInt(kWindowSection, u"X_POS", -1);
     settings.windowTop = profile.GetProfileInt(kWindowSection, u"Y_POS", -1);
+    settings.windowScreen = CleanText(profile.GetProfileString(kWindowSection, u"SCREEN", QString()), kMaxScreenNameLength);
 
     // Only the exact opposite of the default text changes a flag.
     for (const ShowFlagKey& flag : kShowFlags) {
@@ -164,6 +170,7 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
     // Only the two languages the program speaks are a choice; anything else follows the locale.
     const QString language = profile.GetProfileString(kLanguageSection, u"LANGUAGE", QString()).trimmed().toLower();
     settings.language = language == u"ja" || language == u"en" ? language : QString();
+    settings.printerName = CleanText(profile.GetProfileString(kPrinterSection, u"QUEUE", QString()), kMaxPrinterNameLength);
 }
 
 void LoadSettings(AppSettings& settings, const QString& profilePath)
@@ -185,6 +192,8 @@ ProfileFile SettingsProfile(const AppSettings& settings)
 
     profile.WriteProfileInt(kWindowSection, u"X_POS", settings.windowLeft);
     profile.WriteProfileInt(kWindowSection, u"Y_POS", settings.windowTop);
+    if (!settings.windowScreen.isEmpty())
+        profile.WriteProfileString(kWindowSection, u"SCREEN", settings.windowScreen);
 
     for (const ShowFlagKey& flag : kShowFlags)
         profile.WriteProfileString(kBoxSection, flag.key, TrueFalse(settings.*flag.field == 1));
@@ -201,6 +210,8 @@ ProfileFile SettingsProfile(const AppSettings& settings)
     // A profile without a choice keeps following the locale, and stays as it was.
     if (!settings.language.isEmpty())
         profile.WriteProfileString(kLanguageSection, u"LANGUAGE", settings.language);
+    if (!settings.printerName.isEmpty())
+        profile.WriteProfileString(kPrinterSection, u"QUEUE", settings.printerName);
     return profile;
 }
 

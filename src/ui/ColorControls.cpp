@@ -275,12 +275,15 @@ void CColorEdit::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), backColor);
     }
     QLineEdit::paintEvent(event);
-    // Two one-pixel white frames, the second one pixel further in.
+    // Two one-pixel white frames, the second one pixel further in; with the focus the
+    // inner one takes the selection colour, so the field being typed into shows.
     QPainter painter(this);
     const QRect outer = rect();
-    painter.setPen(QPen(QColor(255, 255, 255), 1));
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255), 1));
     painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    if (hasFocus())
+        painter.setPen(QPen(QApplication::palette().color(QPalette::Active, QPalette::Highlight), 1));
     painter.drawRect(outer.adjusted(1, 1, -2, -2));
 }
 

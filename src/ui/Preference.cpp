@@ -9,12 +9,17 @@
 #include "res/StringTable.h"
 #include "ui/ColorControls.h"
 #include "ui/DialogFrame.h"
+#include "ui/ScreenFit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -122,33 +127,44 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent, PreviewScaling*
     colors.setColor(QPalette::Window, kBackColor);
     setPalette(colors);
     setAutoFillBackground(true);
+    // Everything lies on one page as large as the dialog's template; on a screen too small
+    // for it, the page scrolls inside the dialog, which stays on the screen.
+    page_ = new QWidget;
+    page_->installEventFilter(this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->viewport()->setPalette(colors);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
 
     const DialogBaseUnits base = MeasureDialogBaseUnits(font(), *this);
     const auto place = [&base](QWidget* widget, const QRect& units) {
         widget->setGeometry(DialogUnitsToPixels(units, base));
     };
-    setFixedSize(DialogUnitsToPixels(kDialogSize, base).size());
+    page_->setFixedSize(DialogUnitsToPixels(kDialogSize, base).size());
     fontPanel_ = DialogUnitsToPixels(kFontPanel, base);
     fieldPanel_ = DialogUnitsToPixels(kFieldPanel, base);
 
     const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : kFallbackDpi;
     QFont headingFont(kDialogFace.toString());
     headingFont.setPixelSize(MulDiv(8, dpiY, 72));
-    place(MakeCaption(this, LoadResString(Ids::kPreferenceFont), &headingFont), kFontHeading);
-    place(MakeCaption(this, LoadResString(Ids::kPreferenceFields), &headingFont), kFieldHeading);
-    place(MakeCaption(this, LoadResString(Ids::kPreferenceUnit), &headingFont), kUnitCaption);
-    place(MakeCaption(this, LoadResString(Ids::kPreferenceFont), nullptr), kFaceCaption);
-    place(MakeCaption(this, LoadResString(Ids::kPreferenceStyle), nullptr), kStyleCaption);
+    place(MakeCaption(page_, LoadResString(Ids::kPreferenceFont), &headingFont), kFontHeading);
+    place(MakeCaption(page_, LoadResString(Ids::kPreferenceFields), &headingFont), kFieldHeading);
+    place(MakeCaption(page_, LoadResString(Ids::kPreferenceUnit), &headingFont), kUnitCaption);
+    place(MakeCaption(page_, LoadResString(Ids::kPreferenceFont), nullptr), kFaceCaption);
+    place(MakeCaption(page_, LoadResString(Ids::kPreferenceStyle), nullptr), kStyleCaption);
 
     // The style box first: the face box takes its height from it.
-    styleBox_ = new QComboBox(this);
+    styleBox_ = new QComboBox(page_);
     styleBox_->setEditable(false);
     place(styleBox_, kStyleBox);
     for (const StyleRow& row : kStyleRows)
         styleBox_->addItem(LoadResString(row.captionId));
     styleBox_->setCurrentIndex(StyleIndexFor(settings_.fontWeight, settings_.fontItalic));
 
-    faceBox_ = new CFontComboBox(this);
+    faceBox_ = new CFontComboBox(page_);
     CFontComboBox::drawUsingFont = true;
     faceBox_->Setup();
     faceBox_->SetItemPointSize(11);
@@ -167,12 +183,12 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent, PreviewScaling*
     styleBox_->setAccessibleName(LoadResString(Ids::kPreferenceStyle));
 
     for (int k = 0; k < kFieldCount; ++k) {
-        auto* box = new CColorCheckBox(FieldCheckBoxColors(), LoadResString(kFlagRows[k].captionId), this);
+        auto* box = new CColorCheckBox(FieldCheckBoxColors(), LoadResString(kFlagRows[k].captionId), page_);
         place(box, QRect(QPoint(kFieldLeft[k / 8], kFieldTop + (k % 8) * kFieldStep), kFieldSize));
         fieldBoxes_[static_cast<std::size_t>(k)] = box;
     }
-    mmRadio_ = new CColorRadio(UnitRadioColors(), QStringLiteral("mm"), this);
-    inchRadio_ = new CColorRadio(UnitRadioColors(), QStringLiteral("inch"), this);
+    mmRadio_ = new CColorRadio(UnitRadioColors(), QStringLiteral("mm"), page_);
+    inchRadio_ = new CColorRadio(UnitRadioColors(), QStringLiteral("inch"), page_);
     place(mmRadio_, kMmRadio);
     place(inchRadio_, kInchRadio);
     connect(mmRadio_, &QAbstractButton::clicked, this, &CPreference::OnClickedMm);
@@ -188,8 +204,8 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent, PreviewScaling*
         }
     }
 
-    auto* ok = new QPushButton(LoadResString(Ids::kPreferenceOk), this);
-    auto* cancel = new QPushButton(LoadResString(Ids::kPreferenceCancel), this);
+    auto* ok = new QPushButton(LoadResString(Ids::kPreferenceOk), page_);
+    auto* cancel = new QPushButton(LoadResString(Ids::kPreferenceCancel), page_);
     place(ok, kOkButton);
     place(cancel, kCancelButton);
     ok->setDefault(true);
@@ -197,6 +213,14 @@ CPreference::CPreference(AppSettings& settings, QWidget* parent, PreviewScaling*
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CPreference::OnOK);
     connect(cancel, &QPushButton::clicked, this, &CPreference::OnCancel);
+
+    scroll_->setWidget(page_);
+    FitTo(AvailableArea(*this));
+}
+
+void CPreference::FitTo(const QRect& area)
+{
+    setFixedSize(FitWindowSize(page_->size(), area, style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
 }
 
 int CPreference::DoModal()
@@ -274,11 +298,14 @@ void CPreference::OnCancel()
     reject();
 }
 
-void CPreference::paintEvent(QPaintEvent*)
+bool CPreference::eventFilter(QObject* watched, QEvent* event)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackColor);
+    if (watched != page_ || event->type() != QEvent::Paint)
+        return QDialog::eventFilter(watched, event);
+    QPainter painter(page_);
+    painter.fillRect(page_->rect(), kBackColor);
     for (const QRect& area :
          {fontPanel_, fieldPanel_, faceBox_->geometry(), styleBox_->geometry(), mmRadio_->geometry()})
         painter.fillRect(area, kPanelColor);
+    return true;
 }

@@ -18,6 +18,7 @@ class CFontComboBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class CPreference : public QDialog
 {
@@ -55,8 +56,13 @@ public:
     };
     static FontStyle StyleForIndex(int index);
 
+    // Makes the dialog no larger than `area` (a screen's free area) leaves room for; its
+    // page scrolls where it does not fit. Done for the dialog's screen when it is made.
+    void FitTo(const QRect& area);
+    QScrollArea& Scroller() { return *scroll_; }
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnClickedMm();
@@ -68,6 +74,8 @@ private:
 
     AppSettings& settings_;
     PreviewScaling* preview_ = nullptr;
+    QWidget* page_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QRect fontPanel_;
     QRect fieldPanel_;
     std::array<CColorCheckBox*, kFieldCount> fieldBoxes_{};

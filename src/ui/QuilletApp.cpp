@@ -10,6 +10,7 @@
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/QuilletView.h"
+#include "ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -435,19 +436,48 @@ void CQuilletApp::PlaceAndShowMainWindow()
     frame_->show();
 }
 
+namespace {
+
+// The screen a saved corner belongs to: the one of its name, else the primary.
+const QScreen* SavedScreen(const QString& name)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (!name.isEmpty() && screen->name() == name)
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+void CQuilletApp::KeepCorner(QPoint corner, const QScreen* screen)
+{
+    if (screen != nullptr) {
+        corner = ToDevicePixels(corner, screen->geometry().topLeft(), screen->devicePixelRatio());
+        settings.windowScreen = screen->name();
+    }
+    settings.windowLeft = corner.x();
+    settings.windowTop = corner.y();
+}
+
 bool CQuilletApp::PlaceMainWindowOn(QSize frameSize)
 {
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->geometry());
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const WindowPlacement placement = PlaceMainWindow(QPoint(settings.windowLeft, settings.windowTop), frameSize,
-                                                      primary != nullptr ? primary->geometry() : QRect(), screens);
+    // The saved corner is in its screen's own pixels; the toolkit places in its drawing
+    // pixels, which a scale makes fewer.
+    QPoint saved(settings.windowLeft, settings.windowTop);
+    const QScreen* savedOn = SavedScreen(settings.windowScreen);
+    if (savedOn != nullptr)
+        saved = FromDevicePixels(saved, savedOn->geometry().topLeft(), savedOn->devicePixelRatio());
+    const WindowPlacement placement =
+        PlaceMainWindow(saved, frameSize, primary != nullptr ? primary->geometry() : QRect(), screens);
     frame_->move(placement.topLeft);
-    if (placement.centred) {
-        settings.windowLeft = placement.topLeft.x();
-        settings.windowTop = placement.topLeft.y();
-    }
+    if (placement.centred)
+        KeepCorner(placement.topLeft, QGuiApplication::screenAt(placement.topLeft) != nullptr
+                                          ? QGuiApplication::screenAt(placement.topLeft)
+                                          : primary);
     return placement.centred;
 }
 
@@ -462,8 +492,7 @@ bool CQuilletApp::eventFilter(QObject* watched, QEvent* event)
             if (screen != nullptr) {
                 const QPoint corner = CentredCorner(screen->geometry(), frameSize);
                 frame_->move(corner);
-                settings.windowLeft = corner.x();
-                settings.windowTop = corner.y();
+                KeepCorner(corner, screen);
             }
         }
     }

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QScreen;
 class CMainFrame;
 class QLocalServer;
 
@@ -130,6 +131,8 @@ private:
     void BringToFront(const QString& photoPath);
     void PlaceAndShowMainWindow();
     bool PlaceMainWindowOn(QSize frameSize);
+    // Keeps a corner of the window, in drawing pixels on `screen`, in the settings.
+    void KeepCorner(QPoint corner, const QScreen* screen);
     void OnMainWindowClosed();
     void WriteSettings();
 

@@ -16,12 +16,12 @@
 #include "ui/MessageBox.h"
 #include "ui/OpenDialogFilter.h"
 #include "ui/Preference.h"
+#include "ui/ScreenFit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -32,8 +32,13 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -521,6 +526,21 @@ void CQuilletView::OnPreferences()
     update();
 }
 
+QString PrintFileName(const QString& jobName)
+{
+    // A name a file system takes: no folder separators or control characters, and a
+    // name at all.
+    QString name = StripControlChars(jobName);
+    name.replace(u'/', u'_');
+    name = name.trimmed();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0 && name.indexOf(u' ', dot) < 0)
+        name.truncate(dot);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        name = QStringLiteral("label");
+    return name + QStringLiteral(".pdf");
+}
+
 QString FindHelpPage(const QString& programFolder)
 {
     // Beside the program in the build folder, or in the data folder of an installed copy
@@ -543,10 +563,40 @@ void CQuilletView::OnHelp()
         ShowMessageBox(this, LoadResString(Ids::kHelpMissing), MessageIcon::Warning);
         return;
     }
-    // The desktop's browser shows the page.
-    const bool opened = helpOpener_ ? helpOpener_(page) : QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // Shown in a window of the program's own: a desktop without a graphical browser would
+    // take the page to a text browser or nowhere, and say nothing.
+    const bool opened = helpOpener_ ? helpOpener_(page) : ShowHelpPage(page);
     if (!opened)
         ShowMessageBox(this, LoadResString(Ids::kHelpCannotOpen).arg(page), MessageIcon::Warning);
+}
+
+bool CQuilletView::ShowHelpPage(const QString& page)
+{
+    if (!QFileInfo(page).isFile())
+        return false;
+    if (!helpWindow_) {
+        helpWindow_ = new QTextBrowser(this);
+        helpWindow_->setWindowFlags(Qt::Window);
+        helpWindow_->setWindowTitle(LoadResString(Ids::kHelpWindowTitle));
+        helpWindow_->setOpenExternalLinks(true);
+        // The page reads as a page: dark text on a light ground.
+        QPalette colours = helpWindow_->palette();
+        colours.setColor(QPalette::Base, QColor(250, 250, 250));
+        colours.setColor(QPalette::Text, QColor(20, 20, 20));
+        helpWindow_->setPalette(colours);
+        helpWindow_->resize(window()->width(), std::max(window()->height(), 480));
+        auto* close = new QShortcut(QKeySequence::Close, helpWindow_);
+        connect(close, &QShortcut::activated, helpWindow_, &QWidget::close);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), helpWindow_);
+        connect(escape, &QShortcut::activated, helpWindow_, &QWidget::close);
+    }
+    helpWindow_->setSource(QUrl::fromLocalFile(page));
+    if (helpWindow_->document()->isEmpty())
+        return false;
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+    return true;
 }
 
 void CQuilletView::SetHelpOpener(HelpOpener opener)
@@ -577,13 +627,26 @@ bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QS
         return false;
     }
     if (!printer_) {
-        // The default queue on the paper it has loaded; without any queue the dialog can
-        // still print into a file.
-        printer_ = OpenDefaultPrinter();
+        // The tape queue printed on last, on the paper it has loaded; before any, or when it
+        // is gone, the default queue; without any queue the dialog can still print into a
+        // file.
+        const QPrinterInfo remembered =
+            settings_.printerName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(settings_.printerName);
+        if (!remembered.isNull()) {
+            printer_ = std::make_unique<QPrinter>(remembered, QPrinter::HighResolution);
+            UseQueueDefaults(*printer_);
+        } else {
+            printer_ = OpenDefaultPrinter();
+        }
         if (!printer_)
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     PresetFirstPrint(*printer_, printCount);
+    // The dialog proposes a file named after the job (the photo, or the series' table),
+    // not after a window; a file chosen before stays in its folder under the new name.
+    printer_->setDocName(jobName);
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+        printer_->setOutputFileName(QFileInfo(printer_->outputFileName()).dir().filePath(PrintFileName(jobName)));
     bool accepted = false;
     if (printDialogRunner_) {
         accepted = printDialogRunner_(*printer_, this);
@@ -600,6 +663,10 @@ bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QS
                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
     lastPrint_ = ::PrintLabels(*printer_, labels, settings_, jobName, printJob_);
+    // A tape queue that printed is where the next run's print dialog starts.
+    if (lastPrint_.printed && printer_->outputFormat() == QPrinter::NativeFormat &&
+        IsTapePaper(printer_->pageLayout().pageSize()))
+        settings_.printerName = printer_->printerName();
     if (!lastPrint_.printed) {
         // The scheduler's refusals that the program knows are said in the interface's language.
         QString reason = lastPrint_.error;
@@ -622,8 +689,12 @@ void CQuilletView::SetOpenDialogRunner(OpenDialogRunner runner)
 void CQuilletView::OnFileOpen()
 {
     const QString filter = OpenDialogFilter(LoadResString(Ids::kOpenFilter));
-    const QString chosen = openDialogRunner_ ? openDialogRunner_(this, filter)
-                                             : QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
+    // The dialog starts where the last photo came from; before any, in the toolkit's own
+    // choice of folder.
+    const QString last = label_.PhotoPath();
+    const QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
+    const QString chosen = openDialogRunner_ ? openDialogRunner_(this, filter, folder)
+                                             : QFileDialog::getOpenFileName(nullptr, QString(), folder, filter);
     if (!chosen.isEmpty())
         StartPhotoLoad(chosen);
 }
@@ -688,8 +759,13 @@ void CQuilletView::SaveStateToSettings()
     if (!initialUpdateDone_)
         return;
     SaveLensList();
-    // The frame's corner, which is also the one the next start places.
-    const QPoint corner = window()->frameGeometry().topLeft();
+    // The frame's corner, which is also the one the next start places, in its screen's
+    // own pixels.
+    QPoint corner = window()->frameGeometry().topLeft();
+    if (const QScreen* screen = window()->screen()) {
+        corner = ToDevicePixels(corner, screen->geometry().topLeft(), screen->devicePixelRatio());
+        settings_.windowScreen = screen->name();
+    }
     settings_.windowLeft = corner.x();
     settings_.windowTop = corner.y();
 }

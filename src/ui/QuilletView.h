@@ -14,6 +14,8 @@
 #include "ui/SubScrollView.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -29,9 +31,12 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 
+
 // The help page in `programFolder` or in the data folder of an installed copy; empty when
 // there is none.
 QString FindHelpPage(const QString& programFolder);
+// The file name the print dialog proposes for a job printed into a file.
+QString PrintFileName(const QString& jobName);
 
 class CQuilletView : public QWidget, public CPreviewHost
 {
@@ -106,9 +111,12 @@ public:
     // False when the dialog was cancelled or the job could not be printed.
     bool PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName);
     // Where the open dialog's choice comes from; empty for a cancelled dialog.
-    using OpenDialogRunner = std::function<QString(QWidget* parent, const QString& filter)>;
+    using OpenDialogRunner = std::function<QString(QWidget* parent, const QString& filter, const QString& folder)>;
     void SetOpenDialogRunner(OpenDialogRunner runner);
-    // Opens the help page; tests replace it so that no browser starts.
+    // Shows the help page in the program's own help window; false when it cannot be read.
+    bool ShowHelpPage(const QString& page);
+    QTextBrowser* HelpWindow() const { return helpWindow_; }
+    // Opens the help page; tests replace it so that no window opens.
     using HelpOpener = std::function<bool(const QString& path)>;
     void SetHelpOpener(HelpOpener opener);
 
@@ -179,6 +187,7 @@ private:
 
     PrintDialogRunner printDialogRunner_;
     OpenDialogRunner openDialogRunner_;
+    QPointer<QTextBrowser> helpWindow_;
     HelpOpener helpOpener_;
     bool initialUpdateDone_ = false;
 };

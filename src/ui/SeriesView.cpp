@@ -7,6 +7,9 @@
 #include "platform/WinResult.h"
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
+#include "label/PhotoLoadOutcome.h"
+#include "platform/PathBytes.h"
+#include "platform/RegularFile.h"
 #include "res/StringTable.h"
 #include "res/FileErrors.h"
 #include "series/SeriesProblemText.h"
@@ -15,8 +18,11 @@
 #include "ui/MessageBox.h"
 #include "ui/OpenDialogFilter.h"
 #include "ui/QuilletView.h"
+#include "ui/ScreenFit.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -58,6 +64,15 @@ struct SeriesEvent : QEvent
 int LengthToPixels(std::int32_t length, int pixelsPerInch)
 {
     return MulDiv(length, pixelsPerInch, 2540);
+}
+
+// Why a photo was left out: what the file system said of it, or the first line of the
+// message the form shows for such a photo.
+QString RejectReason(const SeriesReject& reject)
+{
+    if (const int error = RegularFileError(ToFileSystemPath(reject.photoPath)); error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return LoadResString(UnusablePhotoMessage(reject.loadResult)).replace(u'\r', u'\n').section(u'\n', 0, 0);
 }
 
 } // namespace
@@ -207,9 +222,11 @@ CSeriesView::CSeriesView(AppSettings& settings, CQuilletView& form, QWidget* par
     connect(printButton_, &QPushButton::clicked, this, [this] { OnPrint(); });
 
     // As wide as the form's preview, and a few labels high.
-    resize(form_.Preview()->width() + preview_->verticalScrollBar()->sizeHint().width() +
-               2 * layout->contentsMargins().left(),
-           kBandsShown * preview_->BandHeight() + printButton_->sizeHint().height() + 3 * layout->spacing());
+    resize(FitWindowSize(QSize(form_.Preview()->width() + preview_->verticalScrollBar()->sizeHint().width() +
+                                   2 * layout->contentsMargins().left(),
+                               kBandsShown * preview_->BandHeight() + printButton_->sizeHint().height() +
+                                   3 * layout->spacing()),
+                         AvailableArea(*this), 0));
     UpdateSummary();
 }
 
@@ -238,8 +255,25 @@ void CSeriesView::Load(const QStringList& paths)
     ++generation_;
     preview_->Clear();
     rejects_.clear();
+    if (!placed_) {
+        // The first time, over the main window (the window manager would put it in the
+        // screen's corner), and on the screen.
+        placed_ = true;
+        const QRect over = parentWidget() != nullptr ? parentWidget()->window()->frameGeometry() : QRect();
+        if (!over.isEmpty()) {
+            QRect placed(QPoint(0, 0), size());
+            placed.moveCenter(over.center());
+            if (const QScreen* screen = parentWidget()->window()->screen()) {
+                const QRect area = screen->availableGeometry();
+                placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - placed.width())));
+                placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - placed.height())));
+            }
+            move(placed.topLeft());
+        }
+    }
     show();
     raise();
+    activateWindow();
 
     const bool table = paths.size() == 1 && paths.front().endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     if (!table) {
@@ -325,7 +359,7 @@ void CSeriesView::OnSeriesDone()
     if (!rejects_.empty()) {
         lines << LoadResString(Ids::kSeriesPhotosLeftOut);
         for (const SeriesReject& reject : rejects_)
-            lines << reject.photoPath;
+            lines << reject.photoPath + QStringLiteral(": ") + RejectReason(reject);
     }
     QStringList rows;
     for (const SeriesCsvProblem& problem : source_.problems)
@@ -359,6 +393,17 @@ void CSeriesView::OnPrint()
         labels.push_back({preview_->Texts(i), label.Thumbnail(), label.Photo()});
     }
     form_.PrintLabels(labels, SeriesPrintJobName(source_));
+}
+
+void CSeriesView::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and the desktop's close key (Ctrl+W) close the window, as they close a dialog.
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CSeriesView::closeEvent(QCloseEvent* event)

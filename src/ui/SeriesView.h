@@ -109,6 +109,7 @@ signals:
 protected:
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void StopLoading();
@@ -128,5 +129,6 @@ private:
     std::jthread worker_;
     int generation_ = 0; // tells a stopped load's late events from the current load's
     bool loading_ = false;
+    bool placed_ = false; // put over the main window once, at its first showing
     OpenDialogRunner openDialogRunner_;
 };

@@ -8,6 +8,9 @@
 #include "res/StringTable.h"
 #include "ui/Commands.h"
 
+#include "draw/DarkPalette.h"
+
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -38,7 +41,8 @@ CSubScrollView::CSubScrollView(AppSettings& settings, QWidget* parent)
     // Every paint covers the whole viewport, so the system need not clear it first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
-    setFocusPolicy(Qt::ClickFocus);
+    // In the form's Tab order, after the print button: the arrow keys scroll the label.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(LoadResString(Ids::kPreviewName));
 }
 
@@ -157,8 +161,45 @@ void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
                                                    {texts, layout, thumbnail, Photo()});
     if (settings_.unitMm == 1 || settings_.unitInch == 1)
         scrollWidth = painted;
+    // Focused from the keyboard, the view says so with a dotted frame round its edge.
+    if (hasFocus()) {
+        painter.setPen(QPen(DarkPalette::kText, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(area->rect().adjusted(0, 0, -1, -1));
+    }
     painter.end();
     UpdateScrollRange();
+}
+
+void CSubScrollView::keyPressEvent(QKeyEvent* event)
+{
+    // The label scrolls only sideways, so every way of moving goes along it: arrows by a
+    // line, Page Up and Page Down by a page, Home and End to its ends.
+    QScrollBar* bar = horizontalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void CSubScrollView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CSubScrollView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void CSubScrollView::showEvent(QShowEvent* event)

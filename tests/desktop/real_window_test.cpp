@@ -960,4 +960,89 @@ TEST_F(RealWindowTest, aScreenReaderReadsTheLabelTheMenusAndThePreferences)
     EXPECT_EQ(exitCode, 0);
 }
 
+// A window's place and size on the screen in the server's pixels, inside its frame.
+QRect WindowGeometry(const QString& window)
+{
+    const std::optional<QString> shell = DesktopEnvironment::Run(
+        QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!shell)
+        return {};
+    QRect geometry;
+    for (const QString& line : shell->split(u'\n', Qt::SkipEmptyParts)) {
+        const int value = line.section(u'=', 1).toInt();
+        if (line.startsWith(QStringLiteral("X=")))
+            geometry.moveLeft(value);
+        else if (line.startsWith(QStringLiteral("Y=")))
+            geometry.moveTop(value);
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            geometry.setWidth(value);
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            geometry.setHeight(value);
+    }
+    return geometry;
+}
+
+TEST_F(RealWindowTest, atTwiceTheScaleOnA1280By800ScreenThePreferencesStayOnTheScreen)
+{
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    AppSettings settings;
+    LoadSettings(settings, profile);
+    ASSERT_TRUE(SaveSettings(settings, profile));
+    QProcess& program = Start({}, QStringLiteral("ja_JP.UTF-8"));
+    const QString window = WaitForWindows(program);
+    ASSERT_FALSE(window.isEmpty());
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+p")});
+    QThread::msleep(300);
+    Xdotool({QStringLiteral("key"), QStringLiteral("e")});
+    QStringList shown;
+    ASSERT_TRUE(WaitUntil([&] {
+        shown = WindowsOf(program, QStringLiteral("^環境設定$"));
+        return !shown.isEmpty();
+    }));
+    QThread::msleep(500);
+    KeepScreenshot(QStringLiteral("preferences-2x-1280x800.png"));
+    const QRect dialog = WindowGeometry(shown.front());
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_TRUE(screen.contains(dialog)) << "the dialog at " << dialog.x() << "," << dialog.y() << " "
+                                         << dialog.width() << "x" << dialog.height() << " leaves the screen";
+    // Enter is OK, which is there to be pressed.
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(WaitUntil([&] { return WindowsOf(program, QStringLiteral("^環境設定$")).isEmpty(); }));
+    CloseWithTheMenu(window);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(program, exitCode));
+    EXPECT_EQ(exitCode, 0);
+}
+
+// A window closed at twice the scale opens at the same place of the screen at the
+// normal scale: its corner is kept in the screen's own pixels.
+TEST_F(RealWindowTest, aPositionSavedAtOneScaleOpensAtTheSamePlaceAtAnother)
+{
+    AppSettings settings;
+    LoadSettings(settings, profile);
+    settings.windowLeft = 40;
+    settings.windowTop = 30;
+    ASSERT_TRUE(SaveSettings(settings, profile));
+    QRect placed[2];
+    const char* const scales[] = {"2", "1"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(scales[run]);
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scales[run]));
+        QProcess& program = Start();
+        const QString window = WaitForWindows(program);
+        ASSERT_FALSE(window.isEmpty());
+        QThread::msleep(500);
+        placed[run] = WindowGeometry(window);
+        CloseWithTheMenu(window);
+        int exitCode = -1;
+        ASSERT_TRUE(WaitForExit(program, exitCode));
+        EXPECT_EQ(exitCode, 0);
+    }
+    EXPECT_LE((placed[0].topLeft() - placed[1].topLeft()).manhattanLength(), 2)
+        << placed[0].x() << "," << placed[0].y() << " at twice the scale, " << placed[1].x() << "," << placed[1].y()
+        << " at the normal one";
+}
+
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(MainFrameTest, shortcutsReachTheFormWhicheverEditHasTheFocus)
     frame->show();
     QApplication::setActiveWindow(frame.get());
     int dialogs = 0;
-    frame->GetActiveView()->SetOpenDialogRunner([&dialogs](QWidget*, const QString&) {
+    frame->GetActiveView()->SetOpenDialogRunner([&dialogs](QWidget*, const QString&, const QString&) {
         ++dialogs;
         return QString();
     });

@@ -10,6 +10,8 @@
 #include "draw/DeviceCanvas.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTimer>
@@ -278,6 +280,31 @@ TEST(Preference, drawsTheDarkBackgroundAndPanels)
     EXPECT_EQ(unchecked.pixel(4, unchecked.height() - 8), qRgb(255, 255, 255));
     if (qEnvironmentVariableIsSet("QUILLET_SCREENSHOT_DIR"))
         image.save(qEnvironmentVariable("QUILLET_SCREENSHOT_DIR") + QStringLiteral("/preference.png"));
+}
+
+// On a screen too small for it (1280 x 800 at twice the scale leaves 640 x 400), the dialog
+// keeps inside the screen and its page scrolls, so OK and Cancel can be reached.
+TEST(PreferenceOnASmallScreen, fitsTheScreenAndScrollsToItsButtons)
+{
+    AppSettings settings = SampleSettings();
+    CPreference dialog(settings);
+    dialog.FitTo(QRect(0, 0, 4000, 3000));
+    const QSize natural = dialog.size();
+    dialog.FitTo(QRect(0, 0, 4000, 3000));
+    EXPECT_EQ(dialog.size(), natural) << "where it fits, the dialog keeps its size";
+
+    const QRect small(0, 0, natural.width() + 100, natural.height() / 2 + 48);
+    dialog.FitTo(small);
+    EXPECT_LE(dialog.width(), small.width());
+    EXPECT_LE(dialog.height(), small.height() - 40) << "room is left for the title bar";
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        SCOPED_TRACE(button->text().toStdString());
+        dialog.Scroller().ensureWidgetVisible(button);
+        QCoreApplication::processEvents();
+        const QRect shown(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(shown)) << "the button scrolls into view";
+    }
 }
 
 } // namespace

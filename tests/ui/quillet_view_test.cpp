@@ -34,18 +34,24 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QThread>
 #include <QTimer>
 
 #include "label/LabelGeometry.h"
 #include "print/LabelPrinting.h"
+#include "print/PrinterPage.h"
 #include "support/PrintedJobs.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -213,8 +219,10 @@ TEST_F(QuilletViewTest, openCommandOffersThePhotoTypesAndCancelChangesNothing)
 {
     QString offered;
     QString answer;
-    view->SetOpenDialogRunner([&](QWidget*, const QString& filter) {
+    QString startFolder = QStringLiteral("not asked");
+    view->SetOpenDialogRunner([&](QWidget*, const QString& filter, const QString& folder) {
         offered = filter;
+        startFolder = folder;
         return answer;
     });
     view->OnCommand(CQuilletView::kCmdOpen);
@@ -228,10 +236,16 @@ TEST_F(QuilletViewTest, openCommandOffersThePhotoTypesAndCancelChangesNothing)
 
     if (!HaveSample())
         GTEST_SKIP() << "the build's sample photo is missing";
+    EXPECT_EQ(startFolder, QString()) << "before any photo, the toolkit's own folder";
     answer = kSamplePhoto;
     view->OnCommand(CQuilletView::kCmdOpen);
     EXPECT_EQ(WaitForLoad(), 1);
     EXPECT_EQ(view->Preview()->photoPath, kSamplePhoto);
+
+    // The next Open starts in the folder of that photo.
+    answer.clear();
+    view->OnCommand(CQuilletView::kCmdOpen);
+    EXPECT_EQ(startFolder, QFileInfo(kSamplePhoto).absolutePath());
 }
 
 TEST_F(QuilletViewTest, aRequestDuringALoadWaitsForItAndTheNewestWins)
@@ -827,6 +841,93 @@ TEST_F(QuilletViewTest, theExportIsAsWideAsTheWindowsPreview)
     const QJsonObject report = QJsonDocument::fromJson(out.toUtf8()).object();
     EXPECT_EQ(report[u"clientWidth"].toInt(), view->Preview()->width());
     EXPECT_EQ(report[u"height"].toInt(), view->Preview()->height());
+TEST_F(QuilletViewTest, thePreviewIsReachedWithTabScrollsWithTheKeysAndTheFocusedFieldIsFramed)
+{
+    QLineEdit* title = FocusTitle();
+    if (title == nullptr)
+        GTEST_SKIP() << "the platform gives the test window no focus";
+    const QRgb highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    EXPECT_EQ(title->grab().toImage().pixel(1, 1), highlight) << "the focused field's inner frame";
+    EXPECT_EQ(view->PhotographerEdit()->grab().toImage().pixel(1, 1), qRgb(255, 255, 255)) << "the others' stays white";
+
+    // Tab from the print button goes on to the preview.
+    view->PrintButton()->setFocus();
+    QTest::keyClick(view->PrintButton(), Qt::Key_Tab);
+    CSubScrollView* preview = view->Preview();
+    ASSERT_EQ(QApplication::focusWidget(), preview);
+
+    preview->texts.infoLines[0] = QString(150, u'M');
+    preview->RecalcLabelLayout(nullptr);
+    preview->grab();
+    QScrollBar* bar = preview->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "a label longer than the view";
+    const struct
+    {
+        Qt::Key key;
+        std::function<bool(int)> where;
+        const char* what;
+    } steps[] = {
+        {Qt::Key_Right, [](int value) { return value > 0; }, "Right scrolls on"},
+        {Qt::Key_Left, [](int value) { return value == 0; }, "Left scrolls back"},
+        {Qt::Key_End, [bar](int value) { return value == bar->maximum(); }, "End goes to the label's end"},
+        {Qt::Key_PageUp, [bar](int value) { return value < bar->maximum(); }, "Page Up by a page"},
+        {Qt::Key_Home, [](int value) { return value == 0; }, "Home to its start"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(preview, step.key);
+        EXPECT_TRUE(step.where(bar->value())) << step.what << ": " << bar->value();
+    }
+}
+
+TEST_F(QuilletViewTest, helpShowsThePageInAWindowOfItsOwn)
+{
+    const QString page = WriteFile(QStringLiteral("index.html"), "<html><body><h1>Quillet help</h1></body></html>");
+    ASSERT_TRUE(view->ShowHelpPage(page));
+    QTextBrowser* help = view->HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Quillet help")));
+    EXPECT_EQ(help->source(), QUrl::fromLocalFile(page));
+    EXPECT_FALSE(view->ShowHelpPage(directory.filePath(QStringLiteral("none.html")))) << "a page that is not there";
+}
+
+TEST_F(TapePrintTest, thePrintDialogStartsOnTheTapeQueuePrintedOnLast)
+{
+    if (!LoadLabel() || !PrintedJobs::QueueExists(PrintedJobs::kNarrowTapeQueue))
+        GTEST_SKIP() << "no sample photo or no tape queues (run .ci/start-cups)";
+    // A queue remembered from an earlier run is where the dialog starts.
+    settings.printerName = PrintedJobs::kNarrowTapeQueue;
+    QString offered;
+    view->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        offered = printer.printerName();
+        return false;
+    });
+    view->OnFilePrint();
+    EXPECT_EQ(offered, PrintedJobs::kNarrowTapeQueue);
+
+    // Printing on another tape queue makes that the one remembered.
+    ChooseInDialog(PrintedJobs::kTapeQueue);
+    view->OnFilePrint();
+    ASSERT_TRUE(view->LastPrint().printed) << view->LastPrint().error.toStdString();
+    EXPECT_EQ(settings.printerName, PrintedJobs::kTapeQueue);
+}
+
+TEST_F(TapePrintTest, withNothingRememberedTheDialogStartsOnTheDefaultQueue)
+{
+    if (!LoadLabel())
+        GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
+    settings.printerName = QStringLiteral("NoSuchQueueAnywhere");
+    QString offered;
+    view->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        offered = printer.printerName();
+        return false;
+    });
+    view->OnFilePrint();
+    // The system's default queue, or the toolkit's choice where there is none.
+    const std::unique_ptr<QPrinter> standard = OpenDefaultPrinter();
+    EXPECT_EQ(offered, standard != nullptr ? standard->printerName() : QPrinter(QPrinter::HighResolution).printerName())
+        << "a queue that is gone is not offered";
 }
 
 } // namespace

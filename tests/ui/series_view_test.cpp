@@ -27,11 +27,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -262,6 +265,44 @@ TEST_F(SeriesViewTest, printOnTheTapeQueueIsOneJobWithEachPageItsOwnLength)
     series->OnPrint();
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(SeriesViewTest, opensOverTheMainWindowClosesWithTheKeysAndSaysWhyEachPhotoIsLeftOut)
+{
+    frame->move(200, 150);
+    frame->show();
+    Photo(QStringLiteral("one.jpg"), 300, 200);
+    const QString table = File(QStringLiteral("trip.csv"), "photo\none.jpg\ngone.jpg\n");
+    OpenSeries({table});
+    ASSERT_TRUE(series->isVisible());
+    const QPoint centre = series->frameGeometry().center();
+    const QRect over = frame->frameGeometry();
+    EXPECT_TRUE(over.contains(centre)) << "centre " << centre.x() << "," << centre.y() << " over "
+                                       << over.x() << "," << over.y() << " " << over.width() << "x" << over.height();
+
+    // The photo left out with the reason, on its own line.
+    ASSERT_EQ(messages.size(), 1);
+    const QString gone = folder.filePath(QStringLiteral("gone.jpg"));
+    const QStringList lines = messages[0].split(u'\n');
+    EXPECT_TRUE(lines.contains(gone + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << messages[0].toStdString();
+
+    // The print dialog proposes a file named after the table, not the window.
+    QString proposed;
+    frame->GetActiveView()->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        proposed = printer.docName();
+        return false;
+    });
+    series->PrintButton()->click();
+    EXPECT_EQ(proposed, QStringLiteral("trip.csv"));
+    EXPECT_EQ(PrintFileName(proposed), QStringLiteral("trip.pdf"));
+
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        series->show();
+        ASSERT_TRUE(series->isVisible());
+        QTest::keyClick(series->PrintButton(), keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(series->isVisible()) << QKeySequence(keys).toString().toStdString() << " closes the window";
+    }
 }
 
 } // namespace
