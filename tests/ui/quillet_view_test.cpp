@@ -841,6 +841,8 @@ TEST_F(QuilletViewTest, theExportIsAsWideAsTheWindowsPreview)
     const QJsonObject report = QJsonDocument::fromJson(out.toUtf8()).object();
     EXPECT_EQ(report[u"clientWidth"].toInt(), view->Preview()->width());
     EXPECT_EQ(report[u"height"].toInt(), view->Preview()->height());
+}
+
 TEST_F(QuilletViewTest, thePreviewIsReachedWithTabScrollsWithTheKeysAndTheFocusedFieldIsFramed)
 {
     QLineEdit* title = FocusTitle();
