@@ -165,6 +165,29 @@ CQuilletView::~CQuilletView()
     OnDestroy();
 }
 
+namespace {
+
+// The form's places were sized for the Japanese captions; a longer caption (English
+// "Photographer") takes the room its text needs from the field beside it, keeping the gap.
+void GiveCaptionItsWidth(QLabel* caption, QWidget* field)
+{
+    const int needed = caption->sizeHint().width();
+    if (caption->text().isEmpty() || needed <= caption->width())
+        return;
+    const int gap = field->x() - (caption->x() + caption->width());
+    caption->resize(needed, caption->height());
+    const int shift = caption->x() + needed + gap - field->x();
+    field->setGeometry(field->x() + shift, field->y(), field->width() - shift, field->height());
+}
+
+} // namespace
+
+void CQuilletView::FitCaptions()
+{
+    GiveCaptionItsWidth(lensCaption_, lensBox_);
+    GiveCaptionItsWidth(photographerCaption_, photographerEdit_);
+}
+
 void CQuilletView::LayoutControls()
 {
     const DialogBaseUnits base = MeasureDialogBaseUnits(font(), *this);
@@ -184,6 +207,7 @@ void CQuilletView::LayoutControls()
     place(titleEdit_, kTitleArea);
     place(printButton_, kPrintButtonArea);
     place(progressBar, kProgressArea);
+    FitCaptions();
     setMinimumSize(DialogUnitsToPixels(QRect(QPoint(0, 0), kFormDialogUnits), base).size());
     resize(minimumSize());
 }
@@ -199,6 +223,7 @@ void CQuilletView::OnInitialUpdate()
     photographerCaption_->setText(LoadResString(Ids::kFormPhotographer));
     titleCaption_->setText(LoadResString(Ids::kFormTitle));
     printButton_->setText(LoadResString(Ids::kFormPrint));
+    FitCaptions();
     // Each field is named by the caption beside it, for screen readers; the captions are
     // its labels.
     lensCaption_->setBuddy(lensBox_);

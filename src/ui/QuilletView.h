@@ -156,6 +156,7 @@ private:
     void SaveLensList();
     void OnDestroy();
     QWidget* FocusedTextControl() const;
+    void FitCaptions();
     void LayoutControls();
 
     AppSettings& settings_;

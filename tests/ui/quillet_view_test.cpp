@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
@@ -933,3 +934,29 @@ TEST_F(TapePrintTest, withNothingRememberedTheDialogStartsOnTheDefaultQueue)
 }
 
 } // namespace
+
+// The form's places were sized for the Japanese captions: in either language every caption
+// shows its whole text and stays clear of the field it names.
+TEST_F(QuilletViewTest, captionsShowTheirWholeTextBesideTheirFieldsInBothLanguages)
+{
+    for (const Language language : {Language::kJapanese, Language::kEnglish}) {
+        const ScopedLanguage chosen(language);
+        CQuilletView form(settings);
+        form.show();
+        form.OnInitialUpdate();
+        for (const auto id : {Ids::kFormLens, Ids::kFormPhotographer}) {
+            const QString text = LoadResString(id);
+            SCOPED_TRACE(text.toStdString());
+            QLabel* caption = nullptr;
+            for (QLabel* label : form.findChildren<QLabel*>()) {
+                if (label->text() == text)
+                    caption = label;
+            }
+            ASSERT_NE(caption, nullptr);
+            EXPECT_GE(caption->width(), caption->sizeHint().width());
+            QWidget* named = caption->buddy();
+            ASSERT_NE(named, nullptr);
+            EXPECT_LT(caption->geometry().right(), named->geometry().left());
+        }
+    }
+}
