@@ -1,6 +1,7 @@
 #include "cli/ModeModules.h"
 
 #include "platform/ExitStatus.h"
+#include "res/StringTable.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,24 +36,31 @@ std::filesystem::path ModulePath(ModeModule module)
     return (program.parent_path() / QUILLET_MODULE_DIR / FileName(module)).lexically_normal();
 }
 
+void SayOnStandardError(const QString& message)
+{
+    std::fprintf(stderr, "quillet: %s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int RunInModule(ModeModule module, const QStringList& arguments, int& qtArgc, char** qtArgv)
 {
     const std::filesystem::path path = ModulePath(module);
     if (path.empty()) {
-        std::fputs("quillet: cannot find the program's own file in /proc/self/exe\n", stderr);
+        SayOnStandardError(LoadResString(Ids::kCliNoProgramFile));
         return kExitUnusable;
     }
     // Never unloaded: the toolkit it brings keeps running until the process ends.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        std::fprintf(stderr, "quillet: cannot load %s: %s\n", path.c_str(), ::dlerror());
+        SayOnStandardError(LoadResString(Ids::kCliModuleNotLoaded)
+                               .arg(QString::fromLocal8Bit(path.c_str()), QString::fromLocal8Bit(::dlerror())));
         return kExitUnusable;
     }
     const auto entry = reinterpret_cast<ModeModuleEntry>(::dlsym(handle, kModeModuleEntry));
     if (entry == nullptr) {
-        std::fprintf(stderr, "quillet: %s has no entry %s\n", path.c_str(), kModeModuleEntry);
+        SayOnStandardError(LoadResString(Ids::kCliModuleNoEntry)
+                               .arg(QString::fromLocal8Bit(path.c_str()), QString::fromLatin1(kModeModuleEntry)));
         return kExitUnusable;
     }
     return entry(arguments, qtArgc, qtArgv);

@@ -109,11 +109,11 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
         const QString said = QString::fromUtf8(cupsLastErrorString());
         switch (AskQueueState(queue)) {
         case QueueState::SchedulerGone:
-            outcome.error = QStringLiteral("the print scheduler is not running");
+            outcome.error = LoadResString(Ids::kCliSchedulerGone);
             outcome.gone = PrintOutcome::Gone::Scheduler;
             break;
         case QueueState::QueueGone:
-            outcome.error = QStringLiteral("the queue %1 no longer exists").arg(QString::fromUtf8(queue));
+            outcome.error = LoadResString(Ids::kCliQueueGone).arg(QString::fromUtf8(queue));
             outcome.gone = PrintOutcome::Gone::Queue;
             break;
         case QueueState::There: outcome.error = said; break;

@@ -209,6 +209,11 @@ enum class Ids : int {
     kCliNoSpoolFile = 832,
     kCliSchedulerSilent = 833,
     kCliTableEmpty = 834,
+    kCliSchedulerGone = 835,
+    kCliQueueGone = 836,        // the queue
+    kCliNoProgramFile = 837,
+    kCliModuleNotLoaded = 838,  // the module's path, then the loader's reason
+    kCliModuleNoEntry = 839,    // the module's path, then the entry's name
     // Why a file cannot be used, for a person.
     kFileNoSuchFile = 850,
     kFilePermissionDenied = 851,

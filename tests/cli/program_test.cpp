@@ -304,6 +304,13 @@ TEST_F(ProgramTest, withoutItsModulesTheCoreModesRunAndTheOthersSaySo)
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_TRUE(err.startsWith(QStringLiteral("quillet: cannot load "))) << err.toStdString();
     }
+    // The message follows the user's language like every other.
+    process.setProcessEnvironment(WithoutDisplay(QStringLiteral("ja_JP.UTF-8")));
+    process.start(copy, {kSamplePhoto});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString japanese = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(japanese.contains(QStringLiteral("を読み込めません: "))) << japanese.toStdString();
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("label.png"))));
 }
 
