@@ -279,7 +279,7 @@ TEST(TapeQueue, aJobNotTakenSaysWhetherTheSchedulerOrTheQueueIsGone)
         const PrintSchedulerKeptOut stopped;
         const PrintOutcome outcome = SendToQueue(printer, spool, QStringLiteral("scheduler gone"));
         EXPECT_FALSE(outcome.printed);
-        EXPECT_EQ(outcome.error, QStringLiteral("the print scheduler is not running"));
+        EXPECT_EQ(outcome.error, LoadResString(Ids::kCliSchedulerGone));
     }
     // A queue of the test's own, deleted once the printer is made for it.
     const QString queue = QStringLiteral("QuilletGone%1").arg(QCoreApplication::applicationPid());
@@ -291,7 +291,7 @@ TEST(TapeQueue, aJobNotTakenSaysWhetherTheSchedulerOrTheQueueIsGone)
     ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}), 0);
     const PrintOutcome outcome = SendToQueue(printer, spool, QStringLiteral("queue gone"));
     EXPECT_FALSE(outcome.printed);
-    EXPECT_EQ(outcome.error, QStringLiteral("the queue %1 no longer exists").arg(queue));
+    EXPECT_EQ(outcome.error, LoadResString(Ids::kCliQueueGone).arg(queue));
 }
 
 TEST(TapeQueue, printsTheLabelExactlyOnThePageThroughTheScheduler)
