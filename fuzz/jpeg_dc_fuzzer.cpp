@@ -1,9 +1,11 @@
-// Our reader of a progressive stream's DC scans against the library on the same bytes.
-// Wherever the reader decodes a stream, the library, reading the same scans at one eighth
-// (with the one rule the decoder adds: compressed data that ends before the image is
-// damage), must accept it too and give the same pixels, byte for byte. A stream the
-// reader refuses or leaves to the library is not compared: the reader also judges the
-// shape of the stream after the DC scans, which the library never reads.
+// Our reader of JPEG at one eighth against the library on the same bytes: a progressive
+// stream's DC scans, and a sequential stream's every scan, the latter also split on several
+// threads (at its restart markers, or into chunks decoded from guessed starts). Wherever the
+// reader decodes a stream, the library, reading the same scans at one eighth (with the one
+// rule the decoder adds: compressed data that ends before the image is damage), must accept
+// it too and give the same pixels, byte for byte. A stream the reader refuses or leaves to
+// the library is not compared: the reader also judges the shape of the stream after the
+// scans it reads, which the library never reads.
 
 #include "PhotoDecodeFuzz.h"
 
@@ -19,8 +21,8 @@ namespace {
 
 // What the decoder takes from the header to hand to the reader: the colour layout, the
 // photo's size and the rows the library would give at one eighth. None for a stream the
-// decoder would not give to the reader (not progressive, another colour layout, a size
-// it refuses, or a header the library refuses).
+// decoder would not give to the reader (another colour layout, a size it refuses, or a
+// header the library refuses).
 std::optional<JpegDcFrame> FrameOf(const std::uint8_t* data, std::size_t size)
 {
     jpeg_decompress_struct cinfo;
@@ -37,7 +39,7 @@ std::optional<JpegDcFrame> FrameOf(const std::uint8_t* data, std::size_t size)
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     std::optional<JpegDcFrame> frame;
-    if (cinfo.progressive_mode && CheckPhotoSize(cinfo.image_width, cinfo.image_height) == S_OK) {
+    if (CheckPhotoSize(cinfo.image_width, cinfo.image_height) == S_OK) {
         std::optional<JpegDcColour> colour;
         switch (cinfo.jpeg_color_space) {
         case JCS_GRAYSCALE: colour = JpegDcColour::Gray; break;
@@ -52,32 +54,19 @@ std::optional<JpegDcFrame> FrameOf(const std::uint8_t* data, std::size_t size)
             cinfo.scale_denom = 8;
             jpeg_calc_output_dimensions(&cinfo);
             frame = JpegDcFrame{*colour, cinfo.image_width, cinfo.image_height, cinfo.output_width, cinfo.output_height};
+            // The block sizes the library decodes each component at, as the decoder hands them on.
+            for (int ci = 0; ci < cinfo.num_components && ci < 4; ++ci) {
+#if JPEG_LIB_VERSION >= 70
+                frame->blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_h_scaled_size;
+#else
+                frame->blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_scaled_size;
+#endif
+            }
         }
     }
     jpeg_destroy_decompress(&cinfo);
     return frame;
 }
-
-// The reader's rows at one eighth, all of them.
-class OneEighthSink final : public PhotoRowSink
-{
-public:
-    FullSizeSink rows;
-
-    void SmallestUseful(std::uint32_t, std::uint32_t, std::uint32_t& usefulWidth, std::uint32_t& usefulHeight) const override
-    {
-        usefulWidth = usefulHeight = 1;
-    }
-    HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
-                  std::uint32_t rowCount) override
-    {
-        return rows.Begin(photoWidth, photoHeight, rowWidth, rowCount);
-    }
-    void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) override
-    {
-        rows.TakeRows(first, count, pixels, stride);
-    }
-};
 
 [[noreturn]] void Differ(const char* what)
 {
@@ -105,20 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OneEighthSink ours;
     HRESULT result = E_FAIL;
     std::string message;
-    const JpegDcOutcome outcome = DecodeJpegDcScans(source, *frame, ours, result, message);
+    // A few threads, which also lets small scans be split.
+    JpegDcFrame split = *frame;
+    split.threads = 4;
+    const JpegDcOutcome outcome = DecodeJpegDcScans(source, split, ours, result, message);
     if (outcome != JpegDcOutcome::Decoded || result != S_OK)
         return 0;
 
     DecodedPixels library;
-    if (FAILED(reference::DecodeJpegWithTheLibrary(data, size, library, true)))
+    if (FAILED(reference::DecodeJpegWithTheLibrary(data, size, library, reference::LibraryRead::OneEighth)))
         Differ("the reader decoded a stream the library refuses");
     const DecodedPixels& mine = ours.rows.pixels;
     if (mine.width != library.width || mine.height != library.height || mine.pixels.size() != library.pixels.size())
         Differ("the sizes");
-    // Colour channels only: the fourth byte is not read.
-    for (std::size_t i = 0; i < mine.pixels.size(); ++i) {
-        if (i % 4 != 3 && mine.pixels.data()[i] != library.pixels.data()[i])
-            Differ("the pixels");
-    }
+    if (!SameColourPixels(mine, library))
+        Differ("the pixels");
     return 0;
 }

@@ -55,6 +55,48 @@ struct NaturalOrder
 };
 const NaturalOrder kNatural;
 
+// The places in natural order that the library's two-by-two transform reads: rows and
+// columns 0, 1, 3, 5 and 7.
+constexpr std::uint64_t kTwoByTwoTaps = [] {
+    std::uint64_t mask = 0;
+    for (const int row : {0, 1, 3, 5, 7}) {
+        for (const int column : {0, 1, 3, 5, 7})
+            mask |= std::uint64_t{1} << (row * 8 + column);
+    }
+    return mask;
+}();
+
+// What a block of a sequential scan leaves for its samples, kept as bytes so that a block
+// decoded once from a guessed start need not be decoded again once the guess is confirmed:
+// the DC difference, and for a block the library transforms two by two the count of the
+// coefficients that transform reads, each as its place in natural order and its value. A
+// number is kept by its low 16 bits, all that a sample needs: one byte where it fits, else a
+// mark and two.
+constexpr std::uint8_t kWideNumber = 0x80;
+
+void RecordNumber(std::vector<std::uint8_t>& records, int number)
+{
+    const auto low = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number));
+    const auto narrow = static_cast<std::int16_t>(low);
+    if (narrow >= -127 && narrow <= 127) {
+        records.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(narrow)));
+    } else {
+        records.push_back(kWideNumber);
+        records.push_back(static_cast<std::uint8_t>(low & 0xFF));
+        records.push_back(static_cast<std::uint8_t>(low >> 8));
+    }
+}
+
+std::uint32_t RecordedNumber(const std::uint8_t*& at)
+{
+    const std::uint8_t first = *at++;
+    if (first != kWideNumber)
+        return static_cast<std::uint32_t>(static_cast<int>(static_cast<std::int8_t>(first)));
+    const auto low = static_cast<std::uint32_t>(at[0] | at[1] << 8);
+    at += 2;
+    return low;
+}
+
 struct FrameComponent
 {
     int id = 0;
@@ -488,6 +530,22 @@ struct ComponentRow
     std::vector<std::uint8_t> samples; // sampleStride × v × blockSize
 };
 
+// A sequential block's samples at one eighth into its component's row: its mean where the
+// component's block is one sample, else the two-by-two transform of `block`, whose DC
+// coefficient is set here.
+void PutMean(const FrameComponent& c, ComponentRow& row, std::uint32_t by, std::uint32_t bx, std::int16_t dc)
+{
+    row.samples[std::size_t{by} * row.sampleStride + bx] = BlockMean(dc, c.quant[0]);
+}
+
+void PutTwoByTwo(const FrameComponent& c, ComponentRow& row, std::uint32_t by, std::uint32_t bx, std::int16_t dc,
+                 std::array<std::int16_t, 64>& block)
+{
+    block[0] = dc;
+    ReducedBlock2x2(block, c.quant, &row.samples[std::size_t{by} * 2 * row.sampleStride + std::size_t{bx} * 2],
+                    row.sampleStride);
+}
+
 // One scan decoded a row of MCUs at a time.
 class ScanDecoder
 {
@@ -509,23 +567,17 @@ public:
             values[i] = static_cast<std::uint32_t>(predictions_[i]);
         return values;
     }
-    void SetPredictions(const std::array<std::uint32_t, 4>& values)
-    {
-        for (std::size_t i = 0; i < 4; ++i)
-            predictions_[i] = static_cast<int>(values[i]);
-    }
-
     // One MCU of a sequential scan without restart markers (one block where the scan holds one
-    // component), its DC differences added up and everything else stepped over. False on
-    // damage the library refuses, or where the data ends.
-    bool SkipUnit(const std::vector<FrameComponent>& frame)
+    // component), its DC differences added up and what its blocks leave for their samples
+    // appended to `records`. False on damage the library refuses, or where the data ends.
+    bool RecordUnit(const std::vector<FrameComponent>& frame, std::vector<std::uint8_t>& records)
     {
         for (int i = 0; i < plan_.count; ++i) {
             const auto slot = static_cast<std::size_t>(i);
             const FrameComponent& c = frame[static_cast<std::size_t>(plan_.components[slot])];
             const int blocks = plan_.count > 1 ? c.h * c.v : 1;
             for (int b = 0; b < blocks; ++b) {
-                if (!SkipBlock(slot))
+                if (!RecordBlock(slot, c.blockSize, records))
                     return false;
             }
         }
@@ -533,7 +585,7 @@ public:
     }
 
     // One block of the scan's component `slot`, the same way.
-    bool SkipBlock(std::size_t slot)
+    bool RecordBlock(std::size_t slot, int blockSize, std::vector<std::uint8_t>& records)
     {
         int run = 0;
         int difference = 0;
@@ -541,7 +593,20 @@ public:
             return false;
         predictions_[slot] = static_cast<int>(static_cast<std::uint32_t>(predictions_[slot]) +
                                               static_cast<std::uint32_t>(difference));
-        return bits_.SkipAc(*plan_.acTables[slot]);
+        RecordNumber(records, difference);
+        const HuffmanTable& ac = *plan_.acTables[slot];
+        if (blockSize == 1)
+            return bits_.SkipAc(ac);
+        const std::size_t counted = records.size();
+        records.push_back(0);
+        return bits_.ReadAc(ac, [&](int k, int value) {
+            const std::uint8_t at = kNatural.at[static_cast<std::size_t>(k)];
+            if ((kTwoByTwoTaps >> at & 1) == 0)
+                return;
+            records.push_back(at);
+            RecordNumber(records, value);
+            ++records[counted];
+        });
     }
 
     // Decodes the MCUs of iMCU row `row` into the components' rows. False on damage the
@@ -628,17 +693,15 @@ private:
         const auto dc = static_cast<std::int16_t>(prediction);
         const HuffmanTable& ac = *plan_.acTables[static_cast<std::size_t>(slot)];
         if (c.blockSize == 1) {
-            row.samples[std::size_t{by} * row.sampleStride + bx] = BlockMean(dc, c.quant[0]);
+            PutMean(c, row, by, bx, dc);
             return bits_.SkipAc(ac);
         }
         std::array<std::int16_t, 64> block{};
-        block[0] = dc;
         if (!bits_.ReadAc(ac, [&](int k, int value) {
                 block[kNatural.at[static_cast<std::size_t>(k)]] = static_cast<std::int16_t>(value);
             }))
             return false;
-        ReducedBlock2x2(block, c.quant, &row.samples[std::size_t{by} * 2 * row.sampleStride + std::size_t{bx} * 2],
-                        row.sampleStride);
+        PutTwoByTwo(c, row, by, bx, dc, block);
         return true;
     }
 
@@ -851,22 +914,29 @@ struct UnitState
     std::uint64_t position = 0; // in the data with the stuffing dropped
     std::uint64_t unit = 0;
     std::array<std::uint32_t, 4> predictions{};
+    std::size_t recorded = 0; // the bytes of records before this MCU's
 };
 
 // One chunk of the data decoded from a guess: that its first byte starts an MCU. A Huffman
 // stream falls into step within a few codes, so a few MCUs on the guess is on the MCUs the
-// decoder of the chunk before meets; from there on both agree.
+// decoder of the chunk before meets; from there on both agree, and what the chunk recorded
+// of its blocks from there on is what a decoder started at the scan's start would have read.
 struct Chunk
 {
     std::unique_ptr<ScanDecoder> decoder;
     std::vector<UnitState> starts; // the first MCUs' starts
-    UnitState end;                 // the first MCU start at or after the next chunk's first byte
+    UnitState end; // the first MCU start at or after the next chunk's first byte; for the last, where it stopped
     bool ended = false;
+    std::vector<std::uint8_t> records; // every MCU's blocks it read
 };
 
 // The MCUs a chunk's first starts are noted for; a chunk that has not fallen into step
 // with the one before by then is given up, and the scan decoded on one thread.
 constexpr std::size_t kStepUnits = 256;
+
+// The most the chunks' records may hold together: a large photo's take some megabytes, but
+// crafted data can make a byte of data many bytes of records.
+constexpr std::uint64_t kRecordBytes = 64u << 20;
 
 std::array<std::uint32_t, 4> Add(std::array<std::uint32_t, 4> a, const std::array<std::uint32_t, 4>& b)
 {
@@ -882,13 +952,24 @@ std::array<std::uint32_t, 4> Subtract(std::array<std::uint32_t, 4> a, const std:
     return a;
 }
 
-// A single sequential scan without restart markers on several threads. First every chunk is
-// decoded from its guess, noting where its MCUs start and where it ends, MCU counts and DC
-// predictions counted from its start. Then, chunk by chunk, the decoder of the chunk before,
-// known to be in step, goes on from its end until it meets an MCU start the next chunk noted,
-// which puts that chunk's counts in step, and on to the next row of MCUs, where a band of
-// rows starts. Last the bands are decoded into rows side by side. NotInStep, before any row
-// is handed on, where a chunk never fell into step or a guess ran into the data's end.
+// Where the scan's MCUs counted from its start are read from once the chunks are in step:
+// from `unit` on, the records of a chunk from byte `from`, with the true predictions there.
+struct RecordedSpan
+{
+    const std::vector<std::uint8_t>* records = nullptr;
+    std::size_t from = 0;
+    std::uint64_t unit = 0;
+    std::array<std::uint32_t, 4> predictions{};
+};
+
+// A single sequential scan without restart markers on several threads, each block decoded
+// once. First every chunk is decoded from its guess, noting where its first MCUs start,
+// MCU counts and DC predictions counted from its start, and recording every block. Then,
+// chunk by chunk, the decoder of the chunk before, known to be in step, goes on from its end
+// (recording on) until it meets an MCU start the next chunk noted, which puts that chunk's
+// counts in step: its records from there on are the scan's. Last the rows are made from the
+// records, a band of rows a chunk, side by side. NotInStep, before any row is handed on,
+// where a chunk never fell into step or one ran into the data's end.
 BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const JpegDcFrame& frame, PhotoRowSink& sink,
                        std::size_t& bandCount)
 {
@@ -905,13 +986,15 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
         byBlock = byBlock && c.h * c.v == 1 && scan.selectors[i] == scan.selectors[0];
     }
     const std::size_t slots = byBlock ? static_cast<std::size_t>(scan.count) : 1;
-    const std::uint64_t unitsPerRow = byBlock ? std::uint64_t{plan.McusPerRow()} * slots
+    const std::uint32_t mcusPerRow = plan.McusPerRow();
+    const std::uint64_t unitsPerRow = byBlock ? std::uint64_t{mcusPerRow} * slots
                                       : scan.count > 1
-                                          ? plan.McusPerRow()
+                                          ? mcusPerRow
                                           : plan.components[static_cast<std::size_t>(scan.components[0])].widthInBlocks;
-    // A decoder's next unit, `own` counted from where it started.
-    const auto skip = [&](ScanDecoder& decoder, std::uint64_t own) {
-        return byBlock ? decoder.SkipBlock(own % slots) : decoder.SkipUnit(plan.components);
+    // A decoder's next unit, `own` counted from where it started, read and recorded.
+    const auto record = [&](Chunk& chunk, std::uint64_t own) {
+        return byBlock ? chunk.decoder->RecordBlock(own % slots, 1, chunk.records)
+                       : chunk.decoder->RecordUnit(plan.components, chunk.records);
     };
     // Predictions kept by the place a block had in a decoder's own count, by true component.
     const auto turned = [&](const std::array<std::uint32_t, 4>& own, std::uint64_t offset) {
@@ -932,13 +1015,20 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
         chunk.decoder = j == 0 ? std::make_unique<ScanDecoder>(stream, scan, scan.dataOffset, 0)
                                : std::make_unique<ScanDecoder>(stream, scan, checkpoints[j - 1].offset, 0,
                                                                checkpoints[j - 1].destuffed);
-        const std::uint64_t endBit = j + 1 < count ? checkpoints[j].destuffed * 8
-                                                   : std::numeric_limits<std::uint64_t>::max();
+        const bool last = j + 1 == count;
+        const std::uint64_t endBit = last ? std::numeric_limits<std::uint64_t>::max() : checkpoints[j].destuffed * 8;
+        // Records take about half the data's bytes where the sampled chroma is transformed two
+        // by two, a tenth where none is.
+        const std::uint64_t chunkBytes = last ? plan.streamSize - std::min(plan.streamSize, checkpoints[j - 1].offset)
+                                       : j == 0 ? checkpoints[0].offset - scan.dataOffset
+                                                : checkpoints[j].offset - checkpoints[j - 1].offset;
+        chunk.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes / 2, kRecordBytes / count)));
         for (std::uint64_t unit = 0;; ++unit) {
-            const UnitState state{chunk.decoder->BitPosition(), unit, chunk.decoder->Predictions()};
+            const UnitState state{chunk.decoder->BitPosition(), unit, chunk.decoder->Predictions(),
+                                  chunk.records.size()};
             if (j > 0 && chunk.starts.size() < kStepUnits)
                 chunk.starts.push_back(state);
-            if (state.position >= endBit || unit >= units || (j + 1 == count && j > 0 && unit >= kStepUnits)) {
+            if (state.position >= endBit || unit >= units) {
                 chunk.end = state;
                 chunk.ended = true;
                 return true;
@@ -947,24 +1037,31 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
                 stopped.store(true);
                 return false;
             }
-            if (!skip(*chunk.decoder, unit))
-                return true; // a guess that runs into the data's end says nothing about the data
+            if (chunk.records.size() > kRecordBytes / count)
+                return true; // more than real photos hold: the scan is decoded on one thread, keeping nothing
+            if (!record(chunk, unit)) {
+                // The last chunk counts its MCUs from its guess, so it reads on to the data's
+                // end; whether it read every MCU of the scan is known once it is in step. Any
+                // other chunk's guess that runs into the data's end says nothing about the data.
+                if (last) {
+                    chunk.end = state;
+                    chunk.ended = true;
+                    chunk.records.resize(state.recorded);
+                }
+                return true;
+            }
         }
     });
     if (stopped.load())
         return BandEnd::Stopped;
 
-    struct Band
-    {
-        std::uint32_t row = 0;
-        std::unique_ptr<ScanDecoder> decoder;
-    };
-    std::vector<Band> bands;
-    bands.push_back({0, std::make_unique<ScanDecoder>(stream, scan, scan.dataOffset, 0)});
+    std::vector<RecordedSpan> spans;
+    spans.push_back({&chunks[0].records, 0, 0, {}});
     std::uint64_t offset = 0;                  // chunk j − 1's MCUs counted from the scan's start
     std::array<std::uint32_t, 4> correction{}; // and its true predictions less its own
+    std::size_t reached = 0;                   // the last chunk in step
     for (std::size_t j = 1; j < count; ++j) {
-        const Chunk& before = chunks[j - 1];
+        Chunk& before = chunks[j - 1];
         const Chunk& next = chunks[j];
         if (!before.ended)
             return BandEnd::NotInStep;
@@ -972,56 +1069,112 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
         if (unit >= units)
             break; // the chunk before reached the last MCU
         ScanDecoder& decoder = *before.decoder;
-        const std::uint64_t rowStart = (unit + unitsPerRow - 1) / unitsPerRow * unitsPerRow;
-        bool placed = rowStart >= units || rowStart / unitsPerRow <= bands.back().row;
-        bool inStep = false;
         std::size_t e = 0;
-        std::uint64_t nextOffset = 0;
-        std::array<std::uint32_t, 4> nextCorrection{};
         for (;;) {
             const std::uint64_t position = decoder.BitPosition();
-            const std::array<std::uint32_t, 4> predictions = Add(turned(decoder.Predictions(), offset), correction);
-            if (!inStep) {
-                while (e < next.starts.size() && next.starts[e].position < position)
-                    ++e;
-                if (e == next.starts.size())
+            while (e < next.starts.size() && next.starts[e].position < position)
+                ++e;
+            if (e == next.starts.size())
+                return BandEnd::NotInStep;
+            if (next.starts[e].position == position) {
+                // In step only where the chunk still decoded from its guess there.
+                const UnitState& start = next.starts[e];
+                if ((next.ended && start.unit > next.end.unit) || start.unit > unit)
                     return BandEnd::NotInStep;
-                if (next.starts[e].position == position) {
-                    // In step only where the chunk still decoded from its guess there.
-                    if ((next.ended && next.starts[e].unit > next.end.unit) || next.starts[e].unit > unit)
-                        return BandEnd::NotInStep;
-                    inStep = true;
-                    nextOffset = unit - next.starts[e].unit;
-                    nextCorrection = Subtract(predictions, turned(next.starts[e].predictions, nextOffset));
-                }
-            }
-            if (!placed && unit == rowStart) {
-                auto band = std::make_unique<ScanDecoder>(decoder);
-                band->SetPredictions(predictions);
-                bands.push_back({static_cast<std::uint32_t>(rowStart / unitsPerRow), std::move(band)});
-                placed = true;
-            }
-            if (inStep && placed)
+                const std::array<std::uint32_t, 4> predictions = Add(turned(decoder.Predictions(), offset), correction);
+                const std::uint64_t nextOffset = unit - start.unit;
+                correction = Subtract(predictions, turned(start.predictions, nextOffset));
+                offset = nextOffset;
+                spans.push_back({&next.records, start.recorded, unit, predictions});
                 break;
-            if (unit >= units || !skip(decoder, unit - offset))
+            }
+            if (unit >= units || before.records.size() > kRecordBytes / count || !record(before, unit - offset))
                 return BandEnd::NotInStep;
             ++unit;
         }
-        offset = nextOffset;
-        correction = nextCorrection;
+        before.decoder.reset();
+        reached = j;
     }
-    chunks.clear();
-    bandCount = bands.size();
+    // The chunk in step last must have read the scan's MCUs to its last.
+    if (!chunks[reached].ended || chunks[reached].end.unit + offset < units)
+        return BandEnd::NotInStep;
+    for (Chunk& chunk : chunks)
+        chunk.decoder.reset();
+
+    // A band of rows from the first row that starts in each span to the first that starts in
+    // the next, its MCUs read from as many spans as it needs.
+    std::vector<std::uint32_t> firstRows;
+    for (const RecordedSpan& span : spans)
+        firstRows.push_back(static_cast<std::uint32_t>((span.unit + unitsPerRow - 1) / unitsPerRow));
+    firstRows.push_back(rows);
+    bandCount = 0;
+    for (std::size_t b = 0; b + 1 < firstRows.size(); ++b)
+        bandCount += firstRows[b] < firstRows[b + 1] ? 1 : 0;
 
     std::atomic<int> end{static_cast<int>(BandEnd::Done)};
-    OnThreads(plan.threads, bands.size(), [&](std::size_t b) {
-        std::vector<std::unique_ptr<ScanDecoder>> decoders;
-        decoders.push_back(std::move(bands[b].decoder));
-        const std::uint32_t last = b + 1 < bands.size() ? bands[b + 1].row : rows;
-        const BandEnd result = DecodeBand(decoders, plan, frame, bands[b].row, last, sink);
-        if (result != BandEnd::Done)
-            end.store(static_cast<int>(result));
-        return result == BandEnd::Done;
+    OnThreads(plan.threads, spans.size(), [&](std::size_t b) {
+        if (firstRows[b] >= firstRows[b + 1])
+            return true;
+        BandWriter writer(frame, plan);
+        std::size_t s = b;
+        const std::uint8_t* at = spans[s].records->data() + spans[s].from;
+        std::uint64_t unit = spans[s].unit;
+        std::array<std::uint32_t, 4> predictions = spans[s].predictions;
+        std::array<std::int16_t, 64> block{};
+        // The next MCU's blocks from the records into the writer's rows where `put`.
+        const auto read = [&](bool put) {
+            while (s + 1 < spans.size() && unit == spans[s + 1].unit) {
+                ++s;
+                at = spans[s].records->data() + spans[s].from;
+            }
+            const std::uint64_t across = unit % unitsPerRow;
+            const auto one = [&](std::size_t slot, std::uint32_t by, std::uint32_t bx) {
+                predictions[slot] += RecordedNumber(at);
+                const auto ci = static_cast<std::size_t>(scan.components[slot]);
+                const FrameComponent& c = plan.components[ci];
+                const auto dc = static_cast<std::int16_t>(predictions[slot]);
+                if (c.blockSize == 1) {
+                    if (put)
+                        PutMean(c, writer.rows[ci], by, bx, dc);
+                    return;
+                }
+                block.fill(0);
+                for (std::uint8_t n = *at++; n > 0; --n) {
+                    const std::uint8_t place = *at++;
+                    block[place] = static_cast<std::int16_t>(RecordedNumber(at));
+                }
+                if (put)
+                    PutTwoByTwo(c, writer.rows[ci], by, bx, dc, block);
+            };
+            if (byBlock) {
+                one(across % slots, 0, static_cast<std::uint32_t>(across / slots));
+            } else if (scan.count > 1) {
+                for (std::size_t slot = 0; slot < static_cast<std::size_t>(scan.count); ++slot) {
+                    const FrameComponent& c = plan.components[static_cast<std::size_t>(scan.components[slot])];
+                    for (int y = 0; y < c.v; ++y) {
+                        for (int x = 0; x < c.h; ++x)
+                            one(slot, static_cast<std::uint32_t>(y),
+                                static_cast<std::uint32_t>(across) * static_cast<unsigned>(c.h) +
+                                    static_cast<unsigned>(x));
+                    }
+                }
+            } else {
+                one(0, 0, static_cast<std::uint32_t>(across));
+            }
+            ++unit;
+        };
+        for (const std::uint64_t first = std::uint64_t{firstRows[b]} * unitsPerRow; unit < first;)
+            read(false);
+        for (std::uint32_t row = firstRows[b]; row < firstRows[b + 1]; ++row) {
+            if (sink.StopRequested()) {
+                end.store(static_cast<int>(BandEnd::Stopped));
+                return false;
+            }
+            for (std::uint64_t u = 0; u < unitsPerRow; ++u)
+                read(true);
+            writer.Write(row, sink);
+        }
+        return true;
     });
     return static_cast<BandEnd>(end.load());
 }

@@ -75,6 +75,41 @@ public:
     }
 };
 
+// A sink that asks for the smallest image, so that a JPEG is read at one eighth, and keeps
+// the rows as they come.
+class OneEighthSink final : public PhotoRowSink
+{
+public:
+    FullSizeSink rows;
+
+    void SmallestUseful(std::uint32_t, std::uint32_t, std::uint32_t& usefulWidth,
+                        std::uint32_t& usefulHeight) const override
+    {
+        usefulWidth = usefulHeight = 1;
+    }
+    HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
+                  std::uint32_t rowCount) override
+    {
+        return rows.Begin(photoWidth, photoHeight, rowWidth, rowCount);
+    }
+    void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) override
+    {
+        rows.TakeRows(first, count, pixels, stride);
+    }
+};
+
+// The same size and colour channels: the fourth byte of a decoded pixel is not read.
+inline bool SameColourPixels(const DecodedPixels& a, const DecodedPixels& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return false;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        if (i % 4 != 3 && a.pixels.data()[i] != b.pixels.data()[i])
+            return false;
+    }
+    return true;
+}
+
 // The whole image handed to the thumbnail's sink in one piece: the shrinking step as it
 // was before the decoders streamed.
 inline HRESULT BuildPhotoThumbnail(const DecodedPixels& pixels, int pixelsPerInch, PhotoThumbnail& thumbnail)

@@ -17,47 +17,12 @@
 
 namespace {
 
-// A sink that asks for the smallest image, so that a progressive photo is read at one
-// eighth, and keeps the rows as they come.
-class OneEighthSink final : public PhotoRowSink
-{
-public:
-    FullSizeSink rows;
-
-    void SmallestUseful(std::uint32_t, std::uint32_t, std::uint32_t& usefulWidth,
-                        std::uint32_t& usefulHeight) const override
-    {
-        usefulWidth = usefulHeight = 1;
-    }
-    HRESULT Begin(std::uint32_t photoWidth, std::uint32_t photoHeight, std::uint32_t rowWidth,
-                  std::uint32_t rowCount) override
-    {
-        return rows.Begin(photoWidth, photoHeight, rowWidth, rowCount);
-    }
-    void TakeRows(std::uint32_t first, std::uint32_t count, const std::uint8_t* pixels, std::size_t stride) override
-    {
-        rows.TakeRows(first, count, pixels, stride);
-    }
-};
-
 JpegSource SourceOf(const Bytes& bytes)
 {
     JpegSource source;
     source.data = bytes.data();
     source.size = bytes.size();
     return source;
-}
-
-// Colour channels only: the fourth byte is not read.
-bool SamePixels(const DecodedPixels& a, const DecodedPixels& b)
-{
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-        return false;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        if (i % 4 != 3 && a.pixels.data()[i] != b.pixels.data()[i])
-            return false;
-    }
-    return true;
 }
 
 jpeg_scan_info Scan(std::initializer_list<int> components, int ss, int se, int ah, int al)
@@ -320,7 +285,7 @@ TEST(JpegDcScans, giveTheLibrarysPixelsForEveryLayout)
                     << what << " on " << threads;
                 if (c.expected == JpegDcOutcome::Decoded) {
                     EXPECT_EQ(hr, S_OK) << what;
-                    EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << what << " on " << threads;
+                    EXPECT_TRUE(SameColourPixels(direct.rows.pixels, expected)) << what << " on " << threads;
                 }
                 // A baseline scan of the common layouts is split, at its restart markers or into
                 // chunks that fall into step, where it has rows and data enough; CMYK, whose
@@ -334,7 +299,7 @@ TEST(JpegDcScans, giveTheLibrarysPixelsForEveryLayout)
             // Through the decoder, whichever reader it takes.
             DecodedPixels actual;
             EXPECT_EQ(Ours(bytes, actual), S_OK) << what;
-            EXPECT_TRUE(SamePixels(actual, expected)) << what;
+            EXPECT_TRUE(SameColourPixels(actual, expected)) << what;
         }
     }
 }
@@ -459,7 +424,7 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
             const std::size_t index = static_cast<std::size_t>(&bytes - damaged.data());
             ASSERT_EQ(SUCCEEDED(ours), SUCCEEDED(library)) << c.name << " damaged copy " << index;
             if (SUCCEEDED(library)) {
-                ASSERT_TRUE(SamePixels(actual, expected)) << c.name << " damaged copy " << index;
+                ASSERT_TRUE(SameColourPixels(actual, expected)) << c.name << " damaged copy " << index;
             } else {
                 ++refused;
             }
@@ -478,7 +443,7 @@ TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
                 continue;
             ASSERT_EQ(SUCCEEDED(hr), SUCCEEDED(library)) << c.name << " damaged copy " << index << " on 4 threads";
             if (SUCCEEDED(library)) {
-                ASSERT_TRUE(SamePixels(split.rows.pixels, expected)) << c.name << " damaged copy " << index;
+                ASSERT_TRUE(SameColourPixels(split.rows.pixels, expected)) << c.name << " damaged copy " << index;
             }
         }
         // The damage must reach both verdicts for the comparison to mean anything.
@@ -511,7 +476,7 @@ TEST(JpegDcScans, giveTheLibrarysPixelsAndVerdictsForTheCorpusPhotos)
             ++refused;
             continue;
         }
-        EXPECT_TRUE(SamePixels(actual, expected)) << entry.path();
+        EXPECT_TRUE(SameColourPixels(actual, expected)) << entry.path();
         ++compared;
 
         // Our reader itself, where the layout is one it takes.
@@ -523,7 +488,7 @@ TEST(JpegDcScans, giveTheLibrarysPixelsAndVerdictsForTheCorpusPhotos)
         std::string message;
         if (DecodeJpegDcScans(SourceOf(bytes), frame, direct, hr, message) == JpegDcOutcome::Decoded) {
             EXPECT_EQ(hr, S_OK) << entry.path();
-            EXPECT_TRUE(SamePixels(direct.rows.pixels, expected)) << entry.path();
+            EXPECT_TRUE(SameColourPixels(direct.rows.pixels, expected)) << entry.path();
             ++readByUs;
         }
     }
