@@ -157,9 +157,16 @@ PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& lab
                          const QString& jobName, LabelPrintJob& job, TapeFit fit)
 {
     printer.setDocName(jobName);
-    LabelPrintSpool spool(printer, labels.size(), fit);
-    for (const LabelToPrint& label : labels)
-        if (!spool.AddLabel(label, settings, job))
+    // Page N of the dialog's range is label N; the copies are made of the chosen ones.
+    const ChosenLabels chosen = TakeChosenLabels(printer, labels.size());
+    if (!chosen.chosen) {
+        PrintOutcome outcome;
+        outcome.error = LoadResString(Ids::kNoLabelInPages).arg(chosen.range).arg(labels.size());
+        return outcome;
+    }
+    LabelPrintSpool spool(printer, chosen.indexes.size(), fit);
+    for (const std::size_t index : chosen.indexes)
+        if (!spool.AddLabel(labels[index], settings, job))
             break;
     return spool.Finish(jobName);
 }

@@ -76,5 +76,6 @@ PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppS
 
 // One job of many labels, a page each in their order, each page as long as its label;
 // `job` keeps what was measured for the last. Nothing is sent unless every page was drawn.
+// A page range chosen in the print dialog picks the labels (page N is label N).
 PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
                          const QString& jobName, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);

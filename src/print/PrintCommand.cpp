@@ -53,7 +53,7 @@ bool TakeFitTapeFlag(QStringList& arguments)
 int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextStream& err, bool progress)
 {
     QStringList arguments = givenArguments;
-    const TapeFit fit = TakeFitTapeFlag(arguments) ? TapeFit::FitTape : TapeFit::LabelSize;
+    const bool fitTapeGiven = TakeFitTapeFlag(arguments);
     // Asked now, so the answer comes while the photos load.
     AskPrintScheduler();
     CommandLineOptions options;
@@ -94,6 +94,10 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
     std::int32_t printCount = 0;
     PresetFirstPrint(printer, printCount);
     printer.setCopyCount(copies);
+    // Copies of a series: the whole series again, in its order.
+    printer.setCollateCopies(true);
+    // Without --fit-tape, as the window printed on this queue last.
+    const TapeFit fit = fitTapeGiven ? TapeFit::FitTape : RememberedTapeFit(job.settings, queue.printerName());
 
     // Every label is a page of the one job; what each report line says of its label is
     // kept until the queue has given the job its number.

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QList>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -16,6 +17,8 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -144,6 +147,39 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
     outcome.printed = true;
     outcome.jobId = jobId;
     return outcome;
+}
+
+ChosenLabels TakeChosenLabels(QPrinter& printer, std::size_t count)
+{
+    std::optional<QPageRanges> ranges;
+    QString given;
+    if (printer.printRange() == QPrinter::PageRange)
+        ranges = printer.pageRanges();
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPageRanges(QPageRanges());
+    // The dialog of a scheduler's queue passes a range typed as "Pages" on as this option.
+    if (QPrintEngine* engine = printer.printEngine()) {
+        QStringList options = engine->property(kSchedulerOptionsProperty).toStringList();
+        for (qsizetype i = 0; i + 1 < options.size();) {
+            if (options[i] == u"page-ranges") {
+                given = options[i + 1];
+                ranges = QPageRanges::fromString(given);
+                options.remove(i, 2);
+            } else {
+                i += 2;
+            }
+        }
+        engine->setProperty(kSchedulerOptionsProperty, options);
+    }
+    ChosenLabels labels;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!ranges || ranges->contains(static_cast<int>(std::min<std::size_t>(i + 1, INT_MAX))))
+            labels.indexes.push_back(i);
+    if (ranges && labels.indexes.empty()) {
+        labels.chosen = false;
+        labels.range = given.isEmpty() ? ranges->toString() : given;
+    }
+    return labels;
 }
 
 int QueueLandscapeTurn(const QString& queueName)

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <vector>
+
 class QPrinter;
 
 // What became of a print: the queue's job number once the scheduler took the job, or
@@ -31,6 +34,19 @@ enum class QueueHandOver { OnTheJobsPaper, PagesAsDrawn };
 // file sent `documents` times in the one job.
 PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
                          QueueHandOver handOver = QueueHandOver::OnTheJobsPaper, int documents = 1);
+
+// The labels a print of `count` labels is to print, in their order: those whose numbers
+// (from 1) the print dialog's page range holds, whether the dialog keeps the range itself
+// or passes it on for the scheduler to apply. The range is taken off the printer, since
+// every page then sent is a chosen label (copies included). Without a range, every label;
+// `chosen` is false with a range that holds none, and `range` then says what it was.
+struct ChosenLabels
+{
+    std::vector<std::size_t> indexes;
+    bool chosen = true;
+    QString range;
+};
+ChosenLabels TakeChosenLabels(QPrinter& printer, std::size_t count);
 
 // Which way the queue turns a landscape page onto its paper, as its description says:
 // +90 (a quarter turn anticlockwise, the usual way) or -90. +90 when it does not say.

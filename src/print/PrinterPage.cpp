@@ -62,6 +62,32 @@ QStringList PrintWarnings(const QPrinter& printer, TapeFit fit)
     return warnings;
 }
 
+FitTapeOffer OfferFitTape(const QPrinter& printer)
+{
+    if (!IsTapePaper(printer.pageLayout().pageSize()))
+        return FitTapeOffer::None;
+    const PrintableBand band = PrintableAcrossPaper(printer);
+    if (band.paperWidth <= 0 || band.Printable() <= 0)
+        return FitTapeOffer::None;
+    if (CutFromBand(band.Printable(), LabelGeometry::kPhotoHeight).lostEachSide > 0)
+        return FitTapeOffer::Narrow;
+    return FitTapeScale(printer) >= 1.05 ? FitTapeOffer::Wide : FitTapeOffer::None;
+}
+
+QString FitTapeQuestion(const QPrinter& printer, FitTapeOffer offer)
+{
+    if (offer == FitTapeOffer::None)
+        return {};
+    const PrintableBand band = PrintableAcrossPaper(printer);
+    return LoadResString(offer == FitTapeOffer::Narrow ? Ids::kFitTapeNarrowQuestion : Ids::kFitTapeWideQuestion)
+        .arg(FormatMillimetres(band.Printable() / 100.0), QString::number(FitTapeScale(printer), 'f', 2));
+}
+
+TapeFit RememberedTapeFit(const AppSettings& settings, const QString& queueName)
+{
+    return settings.fitTapeByQueue.value(queueName, false) ? TapeFit::FitTape : TapeFit::LabelSize;
+}
+
 QString CutPartsText(const BandCut& cut)
 {
     QStringList parts;

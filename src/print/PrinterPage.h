@@ -33,6 +33,20 @@ QStringList TapeQueueNames();
 // paper is a sheet, not tape (with the tape queues there are). Empty when the label fits.
 QStringList PrintWarnings(const QPrinter& printer, TapeFit fit = TapeFit::LabelSize);
 
+// Whether to offer the label scaled to the tape on `printer` as it is set up now: on tape
+// whose printable band cuts the label's band, or on tape that prints at least 5 % wider
+// than the label (which would then print centred with room at both sides). None on a
+// sheet and on tape that prints the label as it is.
+enum class FitTapeOffer { None, Narrow, Wide };
+FitTapeOffer OfferFitTape(const QPrinter& printer);
+
+// The question that offers it: the printable band and the one factor the label is scaled by.
+QString FitTapeQuestion(const QPrinter& printer, FitTapeOffer offer);
+
+// How a print on the queue `queueName` is laid out when the user gives no choice: as the
+// user last chose on that queue, at the label's size before any choice.
+TapeFit RememberedTapeFit(const AppSettings& settings, const QString& queueName);
+
 // The parts a narrow band cuts, named for the user in one line.
 QString CutPartsText(const BandCut& cut);
 

@@ -244,6 +244,14 @@ constexpr StringResource kStrings[] = {
      u"The print scheduler is not running."},
     {Ids::kQueueGone, u"プリンタ %1 はもうありません。",
      u"The printer %1 no longer exists."},
+    {Ids::kNoLabelInPages, u"選んだページ「%1」にラベルがありません(ラベルは %2 枚です)。",
+     u"The pages chosen (%1) hold no label: there are %2 labels."},
+    {Ids::kFitTapeNarrowQuestion,
+     u"ラベル全体を %2 倍に縮小して、テープの印刷できる幅 %1 に収めて印刷しますか?\n収めない場合はラベルの大きさのまま印刷します。",
+     u"Print the whole label scaled by %2 to fit the tape's printable %1?\nOtherwise it prints at its own size."},
+    {Ids::kFitTapeWideQuestion,
+     u"このプリンタはテープの幅 %1 に印刷できます(ラベルは 18\u00A0mm)。\nラベル全体を %2 倍に拡大して、幅いっぱいに印刷しますか?\n拡大しない場合はラベルの大きさのまま中央に印刷します。",
+     u"This printer prints %1 across the tape (the label is 18\u00A0mm).\nPrint the whole label scaled by %2 to fill it?\nOtherwise it prints at its own size, centred."},
     {Ids::kWriteFailureReason, u"%1(%2)",
      u"%1 (%2)"},
     {Ids::kWriteStepReach, u"ファイルにアクセスできません",
@@ -319,8 +327,8 @@ constexpr StringResource kStrings[] = {
      u"wrong number of arguments"},
     {Ids::kCliUnknownMode, u"%1 というモードはありません",
      u"unknown mode %1"},
-    {Ids::kCliUsage, u"使い方: quillet [PHOTO] [--settings FILE]\n        quillet --info PHOTO... [--settings FILE]\n        quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n                [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n        quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N]\n                [--title T] [--author A] [--lens NAME] [--settings FILE]\n        quillet --help | --version",
-     u"usage: quillet [PHOTO] [--settings FILE]\n       quillet --info PHOTO... [--settings FILE]\n       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n       quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N]\n               [--title T] [--author A] [--lens NAME] [--settings FILE]\n       quillet --help | --version"},
+    {Ids::kCliUsage, u"使い方: quillet [PHOTO] [--settings FILE]\n        quillet --info PHOTO... [--settings FILE]\n        quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n                [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n        quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N] [--fit-tape]\n                [--title T] [--author A] [--lens NAME] [--settings FILE]\n        quillet --help | --version",
+     u"usage: quillet [PHOTO] [--settings FILE]\n       quillet --info PHOTO... [--settings FILE]\n       quillet --export OUT.png|OUT.pdf|OUTDIR/ PHOTO... | --series LABELS.csv\n               [--title T] [--author A] [--lens NAME] [--zoom 1.0|1.2|1.4] [--settings FILE]\n       quillet --print PHOTO... | --series LABELS.csv [--printer NAME] [--copies N] [--fit-tape]\n               [--title T] [--author A] [--lens NAME] [--settings FILE]\n       quillet --help | --version"},
     {Ids::kCliHelpLead, u"%1: 写真の撮影情報から 18 mm のテープラベルを作ります。",
      u"%1: makes an 18 mm tape label from a photo's shooting information."},
     {Ids::kCliHelp,
@@ -388,7 +396,12 @@ constexpr StringResource kStrings[] = {
      u"                      写真のレンズのまま)。\n"
      u"  --zoom 1.0|1.2|1.4  PNG のプレビューの倍率。\n"
      u"  --printer NAME      (--print) 既定の代わりに印刷するキュー。\n"
-     u"  --copies N          (--print) 部数、1 から 999。\n"
+     u"  --copies N          (--print) 部数、1 から 999。シリーズはシリーズ全体を順に\n"
+     u"                      部数だけ繰り返します。\n"
+     u"  --fit-tape          (--print) ラベル全体 (長さも) を一つの倍率で拡大・縮小して、\n"
+     u"                      テープの印刷できる幅いっぱいに印刷します (12 mm のテープでは\n"
+     u"                      縮小、24 mm では拡大)。指定しないときは、ウインドウでその\n"
+     u"                      キューに最後に選んだとおり (選んでいなければラベルの大きさ)。\n"
      u"  --                  これより後の引数はすべて写真です。\n"
      u"\n"
      u"終了ステータス: すべての写真を使えたとき (撮影情報のない写真も) 0、使えない写真が\n"
@@ -468,7 +481,13 @@ constexpr StringResource kStrings[] = {
      u"                      name keeps the photo's lens).\n"
      u"  --zoom 1.0|1.2|1.4  The preview's zoom step for a PNG.\n"
      u"  --printer NAME      (--print) The queue to print on, instead of the default.\n"
-     u"  --copies N          (--print) How many copies, 1 to 999.\n"
+     u"  --copies N          (--print) How many copies, 1 to 999; a series is printed\n"
+     u"                      whole that many times, in its order.\n"
+     u"  --fit-tape          (--print) Scales the whole label (its length too) by one\n"
+     u"                      factor to fill the tape's printable band: smaller on 12 mm\n"
+     u"                      tape, larger on 24 mm. Without it, as the window last\n"
+     u"                      printed on that queue (at the label's size before any\n"
+     u"                      choice).\n"
      u"  --                  Every argument after it is a photo.\n"
      u"\n"
      u"Exit status: 0 when every photo could be used (also one without shooting data);\n"

@@ -136,6 +136,11 @@ enum class Ids : int {
     // A print not taken: the scheduler has stopped; the queue has been deleted.
     kSchedulerGone = 607,
     kQueueGone = 608,
+    // The print dialog's page range holds none of the labels.
+    kNoLabelInPages = 615,
+    // The offer to print the label scaled to the tape: on tape too narrow for it, on wider tape.
+    kFitTapeNarrowQuestion = 616,
+    kFitTapeWideQuestion = 617,
     // Why a file could not be written: the step that failed and the system's error, in one
     // text.
     kWriteFailureReason = 620,

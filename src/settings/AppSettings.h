@@ -2,6 +2,7 @@
 // Everything the program remembers between runs: what the profile saves, and nothing
 // else (the preview's scales and fonts belong to the views that show the label).
 
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -59,4 +60,11 @@ struct AppSettings : ShownFields
     // The tape printer's queue the user printed on last; empty before the first print, when
     // the print dialog starts on the system's default printer.
     QString printerName;
+    // Per tape queue, how the user last chose to print on it: true scaled to fit the tape's
+    // printable band, false at the label's own size. A queue not in it prints at the
+    // label's size.
+    QMap<QString, bool> fitTapeByQueue;
 };
+
+// How many queues' choices the profile keeps.
+inline constexpr int kMaxFitTapeQueues = 32;

@@ -25,6 +25,8 @@ constexpr QStringView kBoxSection = u"EXIF_PREFERENCE_BOX_DATA";
 constexpr QStringView kFontSection = u"EXIF_PREFERENCE_FONT_DATA";
 constexpr QStringView kLanguageSection = u"LANGUAGE_DATA";
 constexpr QStringView kPrinterSection = u"PRINTER_DATA";
+// One slot per queue: QUEUEn its name, FITn TRUE (scaled to the tape) or FALSE.
+constexpr QStringView kFitTapeSection = u"TAPE_FIT_DATA";
 // The print scheduler's names are at most 127 characters.
 constexpr qsizetype kMaxPrinterNameLength = 127;
 // A screen's name as the display server gives it ("HDMI-1", "eDP-1").
@@ -171,6 +173,16 @@ void LoadSettingsFrom(AppSettings& settings, const ProfileFile& profile)
     const QString language = profile.GetProfileString(kLanguageSection, u"LANGUAGE", QString()).trimmed().toLower();
     settings.language = language == u"ja" || language == u"en" ? language : QString();
     settings.printerName = CleanText(profile.GetProfileString(kPrinterSection, u"QUEUE", QString()), kMaxPrinterNameLength);
+    settings.fitTapeByQueue.clear();
+    for (int slot = 1; slot <= kMaxFitTapeQueues; ++slot) {
+        const QString number = QString::number(slot);
+        const QString queue =
+            CleanText(profile.GetProfileString(kFitTapeSection, QStringLiteral("QUEUE") + number, QString()),
+                      kMaxPrinterNameLength);
+        const QString fit = profile.GetProfileString(kFitTapeSection, QStringLiteral("FIT") + number, QString());
+        if (!queue.isEmpty() && (fit == u"TRUE" || fit == u"FALSE"))
+            settings.fitTapeByQueue.insert(queue, fit == u"TRUE");
+    }
 }
 
 void LoadSettings(AppSettings& settings, const QString& profilePath)
@@ -212,6 +224,15 @@ ProfileFile SettingsProfile(const AppSettings& settings)
         profile.WriteProfileString(kLanguageSection, u"LANGUAGE", settings.language);
     if (!settings.printerName.isEmpty())
         profile.WriteProfileString(kPrinterSection, u"QUEUE", settings.printerName);
+    int slot = 0;
+    for (auto choice = settings.fitTapeByQueue.cbegin();
+         choice != settings.fitTapeByQueue.cend() && slot < kMaxFitTapeQueues; ++choice) {
+        if (choice.key().isEmpty())
+            continue;
+        const QString number = QString::number(++slot);
+        profile.WriteProfileString(kFitTapeSection, QStringLiteral("QUEUE") + number, choice.key());
+        profile.WriteProfileString(kFitTapeSection, QStringLiteral("FIT") + number, TrueFalse(choice.value()));
+    }
     return profile;
 }
 

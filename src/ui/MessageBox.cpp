@@ -34,12 +34,15 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon)
 } // namespace
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon,
-                                           QMessageBox::StandardButtons buttons)
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton)
 {
     if (Responder())
         return Responder()(text, icon, buttons);
     QMessageBox box(ToQtIcon(icon), QCoreApplication::applicationName(), DisplayText(text), buttons, parent);
     box.setWindowFlags(kDialogFrameFlags);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -42,6 +42,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -677,17 +678,38 @@ bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QS
         accepted = printDialogRunner_(*printer_, this);
     } else {
         QPrintDialog dialog(printer_.get(), this);
+        // Its pages are the labels: page N is label N.
+        const int pages = static_cast<int>(std::min<std::size_t>(labels.size(), INT_MAX));
+        dialog.setMinMax(1, pages);
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (!accepted)
         return false;
-    // What the chosen printer will do to the label, said before anything is sent.
+    // What the chosen printer will do to the label, said before anything is sent. On tape
+    // narrower or wider than the label the user chooses whether it is scaled to the tape;
+    // the queue's last choice is the default, and is kept for the queue.
+    const QString queue = printer_->printerName();
+    TapeFit fit = RememberedTapeFit(settings_, queue);
     const QStringList warnings = PrintWarnings(*printer_);
-    if (!warnings.isEmpty() &&
-        ShowMessageBox(this, warnings.join(u'\n') + u'\n' + LoadResString(Ids::kPrintAnyway), MessageIcon::Warning,
-                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (const FitTapeOffer offer = OfferFitTape(*printer_); offer != FitTapeOffer::None) {
+        QStringList text = warnings;
+        text.append(FitTapeQuestion(*printer_, offer));
+        const QMessageBox::StandardButton answer =
+            ShowMessageBox(this, text.join(u'\n'), MessageIcon::Question,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                           fit == TapeFit::FitTape ? QMessageBox::Yes : QMessageBox::No);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return false;
+        fit = answer == QMessageBox::Yes ? TapeFit::FitTape : TapeFit::LabelSize;
+        if (!queue.isEmpty() &&
+            (settings_.fitTapeByQueue.contains(queue) || settings_.fitTapeByQueue.size() < kMaxFitTapeQueues))
+            settings_.fitTapeByQueue.insert(queue, fit == TapeFit::FitTape);
+    } else if (!warnings.isEmpty() &&
+               ShowMessageBox(this, warnings.join(u'\n') + u'\n' + LoadResString(Ids::kPrintAnyway),
+                              MessageIcon::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return false;
-    lastPrint_ = ::PrintLabels(*printer_, labels, settings_, jobName, printJob_);
+    }
+    lastPrint_ = ::PrintLabels(*printer_, labels, settings_, jobName, printJob_, fit);
     // A tape queue that printed is where the next run's print dialog starts.
     if (lastPrint_.printed && printer_->outputFormat() == QPrinter::NativeFormat &&
         IsTapePaper(printer_->pageLayout().pageSize()))

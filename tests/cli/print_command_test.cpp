@@ -4,10 +4,12 @@
 #include "support/HangingScheduler.h"
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
+#include "support/TapeOutput.h"
 #include "support/TestFiles.h"
 
 #include "export/ExportCommand.h"
 #include "print/PrintCommand.h"
+#include "settings/SettingsStore.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -318,6 +320,127 @@ TEST_F(PrintFixture, aSeriesIsOneJobWithAPageOfItsOwnLengthPerLabel)
             EXPECT_LT(DifferentCellShare(inSeries, byItself), 0.03);
         }
     }
+}
+
+// --fit-tape scales the whole label to the tape's printable band; without it the queue
+// prints as the window last printed there (the profile keeps that per queue).
+TEST_F(PrintFixture, fitTapeScalesTheLabelAndWithoutItTheQueuesChoiceInTheProfileHolds)
+{
+    if (!PrintedJobs::QueueExists(PrintedJobs::kNarrowTapeQueue))
+        GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
+    const QString profile = folder.filePath(QStringLiteral("fit.ini"));
+    const struct
+    {
+        const char* what;
+        bool fitTapeGiven;
+        QMap<QString, bool> remembered;
+        double scale;
+    } cases[] = {
+        {"--fit-tape", true, {}, 12.0 / 18.0},
+        {"fitted last time", false, {{PrintedJobs::kNarrowTapeQueue, true}}, 12.0 / 18.0},
+        {"at its size last time", false, {{PrintedJobs::kNarrowTapeQueue, false}}, 1.0},
+        {"another queue fitted", false, {{PrintedJobs::kWideTapeQueue, true}}, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings settings;
+        settings.fitTapeByQueue = c.remembered;
+        ASSERT_TRUE(SaveSettings(settings, profile));
+        QStringList arguments{kSamplePhoto, QStringLiteral("--printer"), PrintedJobs::kNarrowTapeQueue,
+                              QStringLiteral("--settings"), profile};
+        if (c.fitTapeGiven)
+            arguments << QStringLiteral("--fit-tape");
+        const CommandRun printed = Print(arguments);
+        ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+        // The warning that the band is cut only for the label at its size.
+        EXPECT_EQ(printed.err.contains(QStringLiteral("12\u00A0mm")) || printed.err.contains(QStringLiteral("12 mm")),
+                  c.scale == 1.0)
+            << printed.err.toStdString();
+        const QString pdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kNarrowTapeQueue,
+                                                       printed.json[QStringLiteral("jobId")].toInt());
+        ASSERT_FALSE(pdf.isEmpty());
+        const std::optional<QSizeF> page = PrintedJobs::PdfPageSizePoints(pdf);
+        ASSERT_TRUE(page);
+        EXPECT_NEAR(PrintedJobs::PointsToMm(page->height()),
+                    printed.json[QStringLiteral("labelLength")].toInt() * c.scale / 100.0, 0.1);
+    }
+}
+
+// The program itself, run as a process, on each real driver's queue: a series with copies
+// comes out as a whole series again per copy, every label as long as its page and lying
+// on the tape as the same label printed by itself.
+TEST_F(PrintFixture, theProgramPrintsASeriesWithCopiesThroughEachRealDriver)
+{
+    const QStringList photos = {WriteTestPhoto(folder.filePath(QStringLiteral("wide.jpg")), 600, 200),
+                                WriteTestPhoto(folder.filePath(QStringLiteral("tall.jpg")), 200, 600),
+                                WriteTestPhoto(folder.filePath(QStringLiteral("square.jpg")), 300, 300)};
+    const QString table = WriteTestFile(folder.filePath(QStringLiteral("tape.csv")),
+                                        "photo,title\nwide.jpg,Wide\ntall.jpg,Tall\nsquare.jpg,Square\n");
+    const auto run = [this](const QStringList& arguments, std::vector<QJsonObject>& lines) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(kProgram, QStringList{QStringLiteral("--print")} + arguments +
+                                    QStringList{QStringLiteral("--settings"), noProfile});
+        EXPECT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        lines.clear();
+        for (const QByteArray& line : program.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                lines.push_back(QJsonDocument::fromJson(line).object());
+    };
+    int queues = 0;
+    for (const TapeOutput::Queue& queue : TapeOutput::DriverQueues()) {
+        if (!PrintedJobs::QueueExists(queue.name))
+            continue;
+        ++queues;
+        SCOPED_TRACE(queue.name.toStdString());
+        std::vector<QJsonObject> lines;
+        run({QStringLiteral("--series"), table, QStringLiteral("--printer"), queue.name, QStringLiteral("--copies"),
+             QStringLiteral("2")},
+            lines);
+        ASSERT_EQ(lines.size(), 3u);
+        const QByteArray bytes = TapeOutput::WaitForJobOutput(queue.name, lines[0][QStringLiteral("jobId")].toInt());
+        const std::vector<QImage> tapes = TapeOutput::DecodeLabels(queue.language, bytes);
+        const std::vector<QJsonObject> series = lines;
+        const auto lengthDots = [&queue](const QJsonObject& line) {
+            return line[QStringLiteral("labelLength")].toInt() / 2540.0 * queue.dotsPerInch;
+        };
+        // The first label as it prints by itself. Its length beyond its ink (the label's
+        // own ends, and whatever the driver feeds before and after) is the same for every label.
+        run({photos[0], QStringLiteral("--title"), QStringLiteral("Wide"), QStringLiteral("--printer"), queue.name},
+            lines);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<QImage> alone = TapeOutput::DecodeLabels(
+            queue.language, TapeOutput::WaitForJobOutput(queue.name, lines[0][QStringLiteral("jobId")].toInt()));
+        ASSERT_EQ(alone.size(), 1u);
+        const double ends = lengthDots(lines[0]) - TapeOutput::InkBounds(alone.front()).height();
+        // The series twice over, in its order.
+        ASSERT_EQ(tapes.size(), 6u);
+        for (std::size_t i = 0; i < tapes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject& line = series[i % 3];
+            EXPECT_EQ(line[QStringLiteral("copies")].toInt(), 2);
+            // Every label as long as it measures, within a point.
+            EXPECT_NEAR(TapeOutput::InkBounds(tapes[i]).height() + ends, lengthDots(line), queue.dotsPerInch / 72.0);
+        }
+        EXPECT_GT(tapes[0].height(), tapes[2].height());
+        EXPECT_GT(tapes[2].height(), tapes[1].height());
+        // The same dots as the label by itself, the same way round, in both copies.
+        for (const std::size_t i : {std::size_t{0}, std::size_t{3}}) {
+            SCOPED_TRACE(i);
+            const QRect ink = TapeOutput::InkBounds(tapes[i]);
+            const QRect aloneInk = TapeOutput::InkBounds(alone.front());
+            EXPECT_NEAR(ink.left(), aloneInk.left(), 1);
+            EXPECT_NEAR(ink.right(), aloneInk.right(), 1);
+            const TapeOutput::InkDifference difference = TapeOutput::CompareInk(tapes[i], alone.front());
+            EXPECT_LT(difference.differing, difference.inked / 5)
+                << difference.differing << " of " << difference.inked << " blocks differ";
+        }
+    }
+    if (queues == 0)
+        GTEST_SKIP() << "no driver queue (run .ci/start-cups)";
 }
 
 } // namespace

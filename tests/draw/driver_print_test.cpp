@@ -211,26 +211,9 @@ TEST_P(DriverQueue, seriesLabelsLieAsASingleLabelAndTakeTheirCopies)
                 // Within a dot: a turned page's edge may round to the next dot.
                 EXPECT_NEAR(ink.left(), expectedInk.left(), 1);
                 EXPECT_NEAR(ink.right(), expectedInk.right(), 1);
-                // Halftone dots differ with the phase of the rows, so blocks of 4 × 4 dots
-                // are compared: inked or not by their majority.
-                const int rows = std::min(ink.height(), expectedInk.height()) / 4;
-                int differing = 0;
-                int inked = 0;
-                const auto block = [](const QImage& image, int left, int top) {
-                    int dots = 0;
-                    for (int y = top; y < top + 4 && y < image.height(); ++y)
-                        for (int x = left; x < left + 4 && x < image.width(); ++x)
-                            dots += qGray(image.pixel(x, y)) < 128;
-                    return dots >= 8;
-                };
-                for (int y = 0; y < rows; ++y)
-                    for (int x = 0; x + 4 <= expected.width(); x += 4) {
-                        const bool a = block(series[i], x, ink.top() + 4 * y);
-                        const bool b = block(expected, x, expectedInk.top() + 4 * y);
-                        differing += a != b;
-                        inked += b;
-                    }
-                EXPECT_LT(differing, inked / 5) << differing << " of " << inked << " blocks differ";
+                const TapeOutput::InkDifference difference = TapeOutput::CompareInk(series[i], expected);
+                EXPECT_LT(difference.differing, difference.inked / 5)
+                    << difference.differing << " of " << difference.inked << " blocks differ";
             }
         }
     }

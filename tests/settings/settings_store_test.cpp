@@ -399,6 +399,24 @@ TEST_F(SettingsFileTest, aLanguageChoiceIsSavedAndNoChoiceLeavesTheProfileWithou
     }
 }
 
+TEST_F(SettingsFileTest, theChoiceToFitTheTapeIsKeptPerQueue)
+{
+    AppSettings saved = ChangedSettings();
+    saved.fitTapeByQueue = {{u"QuilletTape18Narrow"_s, true}, {u"QuilletTape24"_s, false}, {u"テープ"_s, true}};
+    ASSERT_TRUE(SaveSettings(saved, path));
+    AppSettings loaded;
+    LoadSettings(loaded, path);
+    EXPECT_EQ(loaded.fitTapeByQueue, saved.fitTapeByQueue) << SavedText(loaded).toStdString();
+
+    // A slot without a queue, or whose choice is neither, is left out; the others are kept.
+    ASSERT_TRUE(WriteAll(path, Utf16LeProfile(u"[TAPE_FIT_DATA]\r\nQUEUE1=A\r\nFIT1=TRUE\r\nQUEUE2=B\r\nFIT2=maybe\r\n"
+                                              u"FIT3=TRUE\r\nQUEUE4=C\r\nFIT4=FALSE\r\n"_s)));
+    LoadSettings(loaded, path);
+    EXPECT_EQ(loaded.fitTapeByQueue, (QMap<QString, bool>{{u"A"_s, true}, {u"C"_s, false}}));
+    // Without a choice the profile has no such section.
+    EXPECT_FALSE(SavedText(AppSettings()).contains(u"TAPE_FIT_DATA"_s));
+}
+
 TEST_F(SettingsFileTest, aProfileWhoseNameIsNotUtf8IsSavedAndReadByItsBytes)
 {
     // "réglages.ini" written under Latin-1, as a command line would hand it over.

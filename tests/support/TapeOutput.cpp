@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 namespace TapeOutput {
@@ -196,6 +197,30 @@ QRect InkBounds(const QImage& tape)
             bounds |= QRect(first, y, last - first + 1, 1);
     }
     return bounds;
+}
+
+InkDifference CompareInk(const QImage& printed, const QImage& expected)
+{
+    const QRect ink = InkBounds(printed);
+    const QRect expectedInk = InkBounds(expected);
+    const auto block = [](const QImage& image, int left, int top) {
+        int dots = 0;
+        for (int y = top; y < top + 4 && y < image.height(); ++y)
+            for (int x = left; x < left + 4 && x < image.width(); ++x)
+                dots += qGray(image.pixel(x, y)) < 128;
+        return dots >= 8;
+    };
+    InkDifference difference;
+    const int rows = std::min(ink.height(), expectedInk.height()) / 4;
+    const int width = std::min(printed.width(), expected.width());
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x + 4 <= width; x += 4) {
+            const bool a = block(printed, x, ink.top() + 4 * y);
+            const bool b = block(expected, x, expectedInk.top() + 4 * y);
+            difference.differing += a != b;
+            difference.inked += b;
+        }
+    return difference;
 }
 
 } // namespace TapeOutput

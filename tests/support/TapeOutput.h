@@ -46,4 +46,15 @@ std::vector<QImage> DecodeLabels(Language language, const QByteArray& bytes);
 // and bottom along it (rows). Null when there is no ink.
 QRect InkBounds(const QImage& tape);
 
+// How two pictures of a label's tape differ, each counted from where its ink starts along
+// the tape, over the rows both have ink: halftone dots differ with the phase of the rows,
+// so blocks of 4 × 4 dots are compared, inked or not by their majority. `inked` counts the
+// inked blocks of `expected`.
+struct InkDifference
+{
+    int differing = 0;
+    int inked = 0;
+};
+InkDifference CompareInk(const QImage& printed, const QImage& expected);
+
 } // namespace TapeOutput

@@ -702,23 +702,31 @@ TEST_F(TapePrintTest, warnsBeforePrintingWhereTheLabelWillNotComeOutWhole)
     {
         QString queue;
         QStringList said; // nothing for a printer that takes the label as it is
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton print; // the answer that prints the label at its size
     } cases[] = {
-        {PrintedJobs::kTapeQueue, {}},
-        {PrintedJobs::kNarrowTapeQueue, {QString::fromUtf16(u"12\u00A0mmしか印刷できません")}},
+        {PrintedJobs::kTapeQueue, {}, {}, QMessageBox::Ok},
+        // Narrow tape: the label at its size, or fitted to the tape.
+        {PrintedJobs::kNarrowTapeQueue,
+         {QString::fromUtf16(u"12\u00A0mmしか印刷できません"), QString::fromUtf16(u"12\u00A0mm に収めて")},
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::No},
         {QStringLiteral("QuilletPDF"),
          {QString::fromUtf16(u"テープのプリンタではありません"), PrintedJobs::kTapeQueue,
-          PrintedJobs::kNarrowTapeQueue}},
+          PrintedJobs::kNarrowTapeQueue},
+         QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue.toStdString());
         if (!PrintedJobs::QueueExists(c.queue))
             continue;
         ChooseInDialog(c.queue);
-        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, c.print}) {
             std::vector<QString> shown;
             SetMessageBoxResponder([&](const QString& text, MessageIcon, QMessageBox::StandardButtons buttons) {
                 shown.push_back(text);
-                EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+                EXPECT_EQ(buttons, c.buttons);
                 return answer;
             });
             const int jobBefore = view->LastPrint().jobId;
@@ -732,9 +740,64 @@ TEST_F(TapePrintTest, warnsBeforePrintingWhereTheLabelWillNotComeOutWhole)
             for (const QString& part : c.said)
                 EXPECT_TRUE(shown.front().contains(part)) << shown.front().toStdString();
             // Cancel sends nothing; print prints all the same.
-            EXPECT_EQ(view->LastPrint().jobId != jobBefore, answer == QMessageBox::Ok);
+            EXPECT_EQ(view->LastPrint().jobId != jobBefore, answer == c.print);
         }
     }
+}
+
+// On tape narrower or wider than the label the window asks whether to scale the whole
+// label to the tape's printable band, and the queue keeps the answer.
+TEST_F(TapePrintTest, onNarrowAndWideTapeTheLabelCanBeFittedToTheTapeAndTheQueueKeepsTheChoice)
+{
+    if (!LoadLabel() || !PrintedJobs::QueueExists(PrintedJobs::kNarrowTapeQueue) ||
+        !PrintedJobs::QueueExists(PrintedJobs::kWideTapeQueue))
+        GTEST_SKIP() << "no sample photo or no tape queues (run .ci/start-cups)";
+    const struct
+    {
+        QString queue;
+        double scale; // the printable band over the label's 18 mm
+        QString said;
+    } cases[] = {
+        {PrintedJobs::kNarrowTapeQueue, 12.0 / 18.0, QString::fromUtf16(u"0.67 倍に縮小")},
+        {PrintedJobs::kWideTapeQueue, 24.0 / 18.0, QString::fromUtf16(u"1.33 倍に拡大")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue.toStdString());
+        ChooseInDialog(c.queue);
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+            SCOPED_TRACE(answer == QMessageBox::Yes ? "fitted" : "at its size");
+            QString shown;
+            SetMessageBoxResponder([&](const QString& text, MessageIcon, QMessageBox::StandardButtons) {
+                shown = text;
+                return answer;
+            });
+            view->OnFilePrint();
+            EXPECT_TRUE(shown.contains(c.said)) << shown.toStdString();
+            const PrintOutcome& printed = view->LastPrint();
+            ASSERT_TRUE(printed.printed) << printed.error.toStdString();
+            const double scale = answer == QMessageBox::Yes ? c.scale : 1.0;
+            EXPECT_NEAR(view->LastPrintJob().scale, scale, 0.01);
+            EXPECT_EQ(settings.fitTapeByQueue.value(c.queue, !(answer == QMessageBox::Yes)), answer == QMessageBox::Yes);
+            // The whole label scaled, its length too.
+            const QString pdf = PrintedJobs::WaitForJobPdf(c.queue, printed.jobId);
+            ASSERT_FALSE(pdf.isEmpty());
+            const std::optional<QSizeF> page = PrintedJobs::PdfPageSizePoints(pdf);
+            ASSERT_TRUE(page);
+            const LabelPrintJob& job = view->LastPrintJob();
+            EXPECT_NEAR(PrintedJobs::PointsToMm(page->height()), job.labelLength * job.scale / 100.0, 0.1);
+        }
+    }
+    // The full-width 18 mm tape asks nothing and prints the label at its size.
+    ChooseInDialog(PrintedJobs::kTapeQueue);
+    int asked = 0;
+    SetMessageBoxResponder([&](const QString&, MessageIcon, QMessageBox::StandardButtons) {
+        ++asked;
+        return QMessageBox::Yes;
+    });
+    view->OnFilePrint();
+    EXPECT_EQ(asked, 0);
+    EXPECT_DOUBLE_EQ(view->LastPrintJob().scale, 1.0);
+    EXPECT_FALSE(settings.fitTapeByQueue.contains(PrintedJobs::kTapeQueue));
 }
 
 TEST_F(QuilletViewTest, helpIsFoundBesideTheProgramOrInTheInstalledDataFolder)

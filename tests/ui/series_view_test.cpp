@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPageRanges>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -265,6 +267,80 @@ TEST_F(SeriesViewTest, printOnTheTapeQueueIsOneJobWithEachPageItsOwnLength)
     series->OnPrint();
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(SeriesViewTest, thePrintDialogsPageRangePicksLabelsAndTheirCopies)
+{
+    if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
+        GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
+    const QString table = File(QStringLiteral("range.csv"), "photo,title\none.jpg,One\ntwo.jpg,Two\nthree.jpg,Three\n");
+    Photo(QStringLiteral("one.jpg"), 600, 200);
+    Photo(QStringLiteral("two.jpg"), 200, 600);
+    Photo(QStringLiteral("three.jpg"), 300, 300);
+    OpenSeries({table});
+    ASSERT_EQ(series->Preview()->Count(), 3u);
+    // Each label's length on the queue, which tells the printed pages apart.
+    std::vector<double> lengthsMm;
+    for (std::size_t i = 0; i < series->Preview()->Count(); ++i) {
+        QPrinter alone(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue), QPrinter::HighResolution);
+        LabelPrintJob job;
+        const SeriesLabel& label = series->Preview()->Label(i);
+        ASSERT_TRUE(SizePaperToLabel(alone, label.Texts(), label.Photo(), settings, job));
+        lengthsMm.push_back(PaperLengthTenthsOfMm(job.labelLength) / 10.0);
+    }
+    // The range as the dialog keeps it ("From" and "To"), or as it passes it on to the
+    // scheduler ("Pages" typed in).
+    const auto schedulerOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+    const struct
+    {
+        const char* what;
+        bool passedOn;
+        const char* range;
+        int copies;
+        std::vector<std::size_t> printed; // the labels of the printed pages, in order
+    } cases[] = {
+        {"from 2 to 3, two copies", false, "2-3", 2, {1, 1, 2, 2}},
+        {"pages 1 and 3", true, "1,3", 1, {0, 2}},
+        {"pages 3 and 2, two copies", true, "3,2", 2, {1, 1, 2, 2}},
+        {"page 5 of 3", true, "5", 1, {}},
+    };
+    CQuilletView* form = frame->GetActiveView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->SetPrintDialogRunner([&c, schedulerOptions](QPrinter& printer, QWidget*) {
+            printer.setPrinterName(PrintedJobs::kTapeQueue);
+            printer.setPageSize(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue).defaultPageSize());
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(false);
+            const QPageRanges ranges = QPageRanges::fromString(QString::fromLatin1(c.range));
+            if (c.passedOn) {
+                printer.printEngine()->setProperty(schedulerOptions,
+                                                   QStringList{QStringLiteral("page-ranges"), QString::fromLatin1(c.range)});
+            } else {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setPageRanges(ranges);
+            }
+            return true;
+        });
+        messages.clear();
+        series->OnPrint();
+        const PrintOutcome& printed = form->LastPrint();
+        if (c.printed.empty()) {
+            EXPECT_FALSE(printed.printed);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.front().contains(QStringLiteral("5"))) << messages.front().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(printed.printed) << printed.error.toStdString();
+        const QString pdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, printed.jobId);
+        ASSERT_FALSE(pdf.isEmpty());
+        const std::vector<QSizeF> pages = PrintedJobs::PdfPageSizesPoints(pdf);
+        ASSERT_EQ(pages.size(), c.printed.size());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            EXPECT_NEAR(PrintedJobs::PointsToMm(pages[i].height()), lengthsMm[c.printed[i]], 0.05) << "page " << i + 1;
+        // Nothing of the range is left for the scheduler to apply to the pages sent.
+        EXPECT_EQ(PrintedJobs::JobOptionAttributes(printed.jobId).count(QStringLiteral("page-ranges")), 0u);
+    }
 }
 
 TEST_F(SeriesViewTest, opensOverTheMainWindowClosesWithTheKeysAndSaysWhyEachPhotoIsLeftOut)
