@@ -71,6 +71,13 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
             copies_ = std::max(printer_.copyCount(), 1);
         }
     }
+    // Every label is measured on the tape the job started on: a page sized to the label
+    // before is a custom size, whose margins (often none) are not the loaded tape's, so
+    // the printable band, and with it the fit to the tape, would change after the first.
+    if (first)
+        tape_ = printer_.pageLayout().pageSize();
+    else if (tape_.isValid())
+        printer_.setPageSize(tape_);
     if (!SizePaperToLabel(printer_, label.texts, label.photo, settings, job, fit_)) {
         failed_ = true;
         return false;

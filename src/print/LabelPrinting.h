@@ -6,6 +6,7 @@
 #include "draw/PrintedLabel.h"
 #include "print/PrintQueue.h"
 
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<QTemporaryDir> spoolDir_;
     QString outputPath_;
     std::vector<QSizeF> pagePoints_;
+    QPageSize tape_; // the paper the job started on
     std::size_t labels_ = 1;
     TapeFit fit_ = TapeFit::LabelSize;
     bool turnPages_ = false; // the pages are drawn turned onto portrait paper

@@ -72,6 +72,12 @@ void SetPrinterOptions(const QPrinter& printer, QueueHandOver handOver, JobOptio
     // An empty "landscape" would read as false.
     if (layout.orientation() == QPageLayout::Landscape)
         options.Set("orientation-requested", QueueLandscapeTurn(printer.printerName()) < 0 ? "5" : "4");
+    // A driver that renders PostScript with Ghostscript gets the pages turned into
+    // PostScript by Ghostscript as well: the other converter writes each page's size in
+    // whole points rounded up, and keeps the size of the page before when the next is
+    // within 5 points of it, so labels of close lengths came out at one length.
+    if (QueueRendersWithGhostscript(printer.printerName()))
+        options.Set("pdftops-renderer", "gs");
     if (printer.copyCount() > 1 && handOver == QueueHandOver::OnTheJobsPaper) {
         options.Set("copies", QByteArray::number(printer.copyCount()));
         if (printer.collateCopies())
@@ -182,20 +188,41 @@ ChosenLabels TakeChosenLabels(QPrinter& printer, std::size_t count)
     return labels;
 }
 
-int QueueLandscapeTurn(const QString& queueName)
+namespace {
+
+// The queue's printer description as the scheduler serves it; empty when there is none.
+QByteArray QueueDescription(const QString& queueName)
 {
     const QByteArray queue = queueName.section(u'/', 0, 0).toUtf8();
     QTemporaryFile description;
     if (queue.isEmpty() || !description.open())
-        return 90;
+        return {};
     const QByteArray resource = "/printers/" + queue + ".ppd";
     if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), description.handle()) != HTTP_STATUS_OK)
-        return 90;
+        return {};
     description.seek(0);
-    while (!description.atEnd()) {
-        const QByteArray line = description.readLine().trimmed();
+    return description.readAll();
+}
+
+} // namespace
+
+int QueueLandscapeTurn(const QString& queueName)
+{
+    for (const QByteArray& given : QueueDescription(queueName).split('\n')) {
+        const QByteArray line = given.trimmed();
         if (line.startsWith("*LandscapeOrientation:"))
             return line.mid(22).trimmed() == "Minus90" ? -90 : 90;
     }
     return 90;
+}
+
+bool QueueRendersWithGhostscript(const QString& queueName)
+{
+    const QByteArray description = QueueDescription(queueName);
+    const qsizetype start = description.indexOf("*FoomaticRIPCommandLine:");
+    if (start < 0)
+        return false;
+    const qsizetype end = description.indexOf("*End", start);
+    const QByteArray command = description.mid(start, end < 0 ? -1 : end - start);
+    return command.contains("\"gs ") || command.contains(" gs ");
 }

@@ -51,3 +51,8 @@ ChosenLabels TakeChosenLabels(QPrinter& printer, std::size_t count);
 // Which way the queue turns a landscape page onto its paper, as its description says:
 // +90 (a quarter turn anticlockwise, the usual way) or -90. +90 when it does not say.
 int QueueLandscapeTurn(const QString& queueName);
+
+// True when the queue's driver turns the job into the printer's language through
+// Ghostscript (its description's command line runs it), so that what reaches it is
+// PostScript made on this computer rather than sent on to a printer.
+bool QueueRendersWithGhostscript(const QString& queueName);

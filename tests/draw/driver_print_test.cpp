@@ -6,6 +6,7 @@
 #include "support/QtTestApplication.h"
 #include "support/TapeOutput.h"
 
+#include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -217,6 +219,43 @@ TEST_P(DriverQueue, seriesLabelsLieAsASingleLabelAndTakeTheirCopies)
             }
         }
     }
+}
+
+// Labels a few points apart in length, one after the other in a series: each page as long
+// as its own label (they came out at the first one's length, each size in whole points).
+TEST_P(DriverQueue, labelsOfCloseLengthsInASeriesEachPrintAtTheirOwnLength)
+{
+    const TapeOutput::Queue& queue = GetParam();
+    // Photos a little wider each time: labels a point or two longer.
+    std::vector<Label> labels;
+    for (const int width : {40, 41, 43}) {
+        Label label = MakeLabel(QStringLiteral("Harbour"));
+        label.thumbnail = DarkThumbnail(width, 30);
+        label.photo = PhotoShape{width, 30, 1, 1};
+        labels.push_back(label);
+    }
+    std::vector<LabelPrintJob> jobs;
+    const std::vector<QImage> tapes = PrintAndDecode(queue, labels, Fit(), jobs);
+    ASSERT_EQ(tapes.size(), labels.size());
+    const auto pageDots = [&queue](const LabelPrintJob& job) {
+        return PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))) / 254.0 *
+               queue.dotsPerInch;
+    };
+    QStringList figures;
+    for (std::size_t i = 0; i < tapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            // Every label fitted to the tape by the same factor.
+            EXPECT_DOUBLE_EQ(jobs[i].scale, jobs[0].scale);
+            // What this test is about: the next label within 5 points of the one before.
+            const double apart = std::abs(pageDots(jobs[i]) - pageDots(jobs[i - 1])) / queue.dotsPerInch * 72.0;
+            ASSERT_GT(apart, 0.3);
+            ASSERT_LT(apart, 5.0);
+        }
+        figures << QStringLiteral("%1/%2").arg(tapes[i].height() - queue.feedDots).arg(pageDots(jobs[i]), 0, 'f', 1);
+        EXPECT_NEAR(tapes[i].height() - queue.feedDots, pageDots(jobs[i]), queue.dotsPerInch / 72.0);
+    }
+    RecordProperty("pageDotsPrintedOverExpected", figures.join(u' ').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverQueue, ::testing::ValuesIn(TapeOutput::DriverQueues()),

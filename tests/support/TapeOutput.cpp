@@ -13,8 +13,9 @@ namespace TapeOutput {
 std::vector<Queue> DriverQueues()
 {
     return {
-        {kGhostscriptQueue, Language::PtRaster, 180.0, 128, 51.0},
-        {kRasterQueue, Language::LmDotLines, 180.0, 128, 34.4},
+        {kGhostscriptQueue, Language::PtRaster, 180.0, 128, 51.0, 0},
+        // Continuous tape: the driver feeds 150 rows more with every label.
+        {kRasterQueue, Language::LmDotLines, 180.0, 128, 34.4, 150},
     };
 }
 

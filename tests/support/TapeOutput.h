@@ -29,6 +29,7 @@ struct Queue
     double dotsPerInch;     // along and across the tape
     int headDots;           // the print head's dots across the tape
     double tapeWidthPoints; // the tape as the queue's description gives it
+    int feedDots;           // what the driver adds to every page's length (dot rows)
 };
 
 // The two driver queues as start-cups makes them.
