@@ -94,12 +94,12 @@ int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t la
 
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
                                const AppSettings& settings, const PreviewScaling& scaling,
-                               const LabelPreviewContent& content)
+                               const LabelLayoutState& layout, const LabelDrawing& label)
 {
     const float previewScale = scaling.previewScale;
     const float fitScale = scaling.fitScale;
-    const PreviewPlan plan = PlanPreview(content.layout.screenMetrics, content.layout.photoWidth, previewScale,
-                                         fitScale, content.photo);
+    const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, previewScale,
+                                         fitScale, label.photo);
 
     // Everything is laid out from the drawing's own origin, which the scroll position
     // moves to the left.
@@ -115,7 +115,7 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
                      PreviewColors::kLabelOutline, PreviewColors::kLabelFill);
 
     const LabelFontSet fonts = PreviewFontSet(scaling);
-    const auto items = LabelTextItems(fonts, content.texts);
+    const auto items = LabelTextItems(fonts, label.texts);
     for (std::size_t i = 0; i < items.size(); ++i)
         canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
 
@@ -125,19 +125,19 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
     if (settings.unitMm == 1) {
         canvas.TextOut(0, 0, QStringLiteral("[mm]"), unitFont, PreviewColors::kRuler);
         numbersEnd = DrawRuler(canvas, device,
-                               PlanRuler(RulerUnit::Millimetre, plan.labelLength, content.layout.rulerScale, fitScale,
+                               PlanRuler(RulerUnit::Millimetre, plan.labelLength, layout.rulerScale, fitScale,
                                          previewScale));
     } else if (settings.unitInch == 1) {
         canvas.TextOut(0, 0, QStringLiteral("[inch]"), unitFont, PreviewColors::kRuler);
         canvas.SetMapMode(MapMode::HiEnglish);
         const int end = DrawRuler(
-            canvas, device, PlanRuler(RulerUnit::Inch, plan.labelLength, content.layout.rulerScale, fitScale, previewScale));
+            canvas, device, PlanRuler(RulerUnit::Inch, plan.labelLength, layout.rulerScale, fitScale, previewScale));
         numbersEnd = static_cast<std::int32_t>(std::ceil(end * 2.54));
         canvas.SetMapMode(MapMode::HiMetric);
     }
 
-    const PhotoThumbnail& thumbnail = content.thumbnail;
-    if (!thumbnail.IsEmpty()) {
+    if (label.HasPhoto()) {
+        const PhotoThumbnail& thumbnail = *label.thumbnail;
         const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
                                                   thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);
         // The slot's position and size as pixel lengths, then placed like the rest in
@@ -145,13 +145,13 @@ std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QR
         const int ppiX = device.logicalDpiX();
         const int ppiY = device.logicalDpiY();
         canvas.SetMapMode(MapMode::Text);
-        canvas.DrawImage(ApplyRotateFlip(pixels, UprightRotateFlip(content.photo)),
+        canvas.DrawImage(ApplyRotateFlip(pixels, UprightRotateFlip(label.photo)),
                          LengthToPixels(plan.photoLeft, ppiX), LengthToPixels(plan.photoTopBelow, ppiY),
                          LengthToPixels(plan.photoWidth, ppiX), LengthToPixels(plan.photoHeight, ppiY));
     }
     // Over everything, so that what the printer cuts off shows.
     canvas.SetMapMode(MapMode::HiMetric);
-    DrawPrintableBand(canvas, plan, previewScale, content.layout.printerBand);
+    DrawPrintableBand(canvas, plan, previewScale, layout.printerBand);
     // A number that runs past the label's end and its margin widens the range by what it
     // needs and a millimetre more.
     return std::max(plan.scrollWidth, numbersEnd > 0 ? numbersEnd + 100 : 0);

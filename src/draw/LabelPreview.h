@@ -3,11 +3,10 @@
 // it will print, drawn into any painter, so that the window and the export share it.
 
 #include "draw/DarkPalette.h"
+#include "draw/LabelDrawing.h"
 #include "draw/LabelLayout.h"
-#include "image/PhotoThumbnail.h"
 #include "label/LabelArithmetic.h"
 #include "label/LabelPlan.h"
-#include "label/LabelTexts.h"
 #include "settings/AppSettings.h"
 
 #include <QColor>
@@ -36,22 +35,13 @@ inline constexpr int kPreviewScrollBarPixels = 14;
 PreviewScales SetUpPreviewScales(PreviewScaling& scaling, const AppSettings& settings, int clientHeightPixels,
                                  int scrollBarHeightPixels, bool scrollBarShowing, int pixelsPerInch);
 
-// What the preview draws from.
-struct LabelPreviewContent
-{
-    const LabelTexts& texts;
-    const LabelLayoutState& layout;
-    const PhotoThumbnail& thumbnail;
-    PhotoShape photo;
-};
-
-// Paints the whole view on a painter active on `device`: background, label, texts,
-// ruler, photo. `client` is the visible area in device pixels and `scroll` the scroll
-// position in device pixels. Returns the scroll width: the label length plus 10 mm, or more
+// Paints the whole view of `label`, laid out as `layout` says, on a painter active on
+// `device`: background, label, texts, ruler, photo. `client` is the visible area in
+// device pixels and `scroll` the scroll position in device pixels. Returns the scroll width: the label length plus 10 mm, or more
 // where the ruler's last number reaches further.
 std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
                                const AppSettings& settings, const PreviewScaling& scaling,
-                               const LabelPreviewContent& content);
+                               const LabelLayoutState& layout, const LabelDrawing& label);
 
 // Width in device pixels that shows the whole label and the room after it.
 int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t labelLength);

@@ -62,8 +62,8 @@ QSizeF PagePoints(const QPagedPaintDevice& device)
     return layout.orientation() == QPageLayout::Landscape ? points.transposed() : points;
 }
 
-bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
-                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job)
+bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,
+                      const LabelPrintJob& job)
 {
     const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
     // A label fitted to the tape: everything about the page's corner by one factor.
@@ -80,17 +80,18 @@ bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts&
         if (!RealizeFont(*font, device, canvas.Mapping()))
             return false;
 
-    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo, job.bandTop);
-    if (!thumbnail.IsEmpty()) {
+    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, label.photo, job.bandTop);
+    if (label.HasPhoto()) {
+        const PhotoThumbnail& thumbnail = *label.thumbnail;
         const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
                                                   thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);
         // First row at −photoHeight, last at 0: on the y-up page the mirrored photo lands
         // turned by 180°.
-        canvas.DrawImage(ApplyRotateFlip(pixels, PrintRotateFlip(photo)), plan.photoOrigin.x, plan.photoOrigin.y,
+        canvas.DrawImage(ApplyRotateFlip(pixels, PrintRotateFlip(label.photo)), plan.photoOrigin.x, plan.photoOrigin.y,
                          plan.photoWidth, plan.photoHeight);
     }
 
-    const auto items = LabelTextItems(fonts, texts);
+    const auto items = LabelTextItems(fonts, label.texts);
     for (std::size_t i = 0; i < items.size(); ++i)
         canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
     return true;

@@ -3,7 +3,7 @@
 // the device, the page as long as the label, and the whole label turned by 180° (texts
 // and photo), as the label printer's driver expects it.
 
-#include "image/PhotoThumbnail.h"
+#include "draw/LabelDrawing.h"
 #include "label/LabelArithmetic.h"
 #include "label/LabelGeometry.h"
 #include "label/LabelTexts.h"
@@ -37,14 +37,6 @@ enum class TapeFit {
     FitTape,   // scaled by one factor (length too) so that its 18 mm fill the printable band
 };
 
-// One label as it is printed.
-struct LabelToPrint
-{
-    const LabelTexts& texts;
-    const PhotoThumbnail& thumbnail;
-    PhotoShape photo;
-};
-
 // Measures the label on `device` and sets the paper's length to the label's length,
 // keeping its width; places the label's band in the middle of what the device prints
 // across the paper. False, with the page untouched, when a print font cannot be made.
@@ -61,5 +53,5 @@ QSizeF PagePoints(const QPagedPaintDevice& device);
 
 // Draws the page on a painter that is active on `device` (the printer). Draws nothing
 // and returns false when a print font cannot be made.
-bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelTexts& texts, const PhotoThumbnail& thumbnail,
-                      const PhotoShape& photo, const AppSettings& settings, const LabelPrintJob& job);
+bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,
+                      const LabelPrintJob& job);

@@ -148,7 +148,7 @@ public:
 
     // Measures `label` on the document, sets the page's length to it and draws it on a
     // page of its own; `job` keeps what was measured.
-    bool AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job)
+    bool AddLabel(const LabelDrawing& label, const AppSettings& settings, LabelPrintJob& job)
     {
         if (!writer_ || !SizePageToLabel(*writer_, label.texts, label.photo, settings, job))
             return false;
@@ -159,7 +159,7 @@ public:
             return false;
         }
         pagePoints_.push_back(PagePoints(*writer_));
-        return DrawPrintedLabel(painter_, *writer_, label.texts, label.thumbnail, label.photo, settings, job);
+        return DrawPrintedLabel(painter_, *writer_, label, settings, job);
     }
 
     // Ends the document and puts it in place of `target`.
@@ -196,11 +196,11 @@ public:
 
     QImage Render(const SeriesLabel& label, JsonObjectText& report)
     {
-        const LabelTexts texts = label.Texts();
+        const LabelDrawing drawing = LabelDrawing::Of(label);
         LabelLayoutState layout;
         // Measured on the stand-in printer: an export neither waits for the print scheduler
         // nor draws a label that depends on the machine's printers.
-        RecalcLabelLayout(layout, texts, label.Photo(), settings_, scaling_, measuring_, nullptr);
+        RecalcLabelLayout(layout, drawing.texts, drawing.photo, settings_, scaling_, measuring_, nullptr);
         const std::int32_t labelLength = LabelLength(layout.photoWidth,
                                                      ScaledLength(scaling_.previewScale, LabelGeometry::kGap),
                                                      layout.screenMetrics);
@@ -208,8 +208,7 @@ public:
         QImage image = PreviewImage(PreviewPaintWidth(measuring_, clientRect, labelLength), client_.height());
         {
             QPainter painter(&image);
-            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_, scaling_,
-                              {texts, layout, label.Thumbnail(), label.Photo()});
+            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_, scaling_, layout, drawing);
         }
         report.Add(QStringLiteral("width"), static_cast<std::int64_t>(image.width()))
             .Add(QStringLiteral("height"), static_cast<std::int64_t>(image.height()))
@@ -307,8 +306,7 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             job, kCommandLinePixelsPerInch,
             [&](std::size_t, const SeriesLabel& label) {
                 LabelPrintJob page;
-                const LabelTexts texts = label.Texts();
-                if (!document.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
+                if (!document.AddLabel(LabelDrawing::Of(label), job.settings, page)) {
                     // A full disk under the spool is no fault of the label's.
                     if (const QString full = document.FullDisk(); !full.isEmpty())
                         err << "quillet: " << LoadResString(Ids::kCliCannotWrite).arg(output, full) << Qt::endl;

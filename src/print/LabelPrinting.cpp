@@ -50,7 +50,7 @@ LabelPrintSpool::~LabelPrintSpool()
         SetLandscape(printer_);
 }
 
-bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job)
+bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& settings, LabelPrintJob& job)
 {
     if (failed_)
         return false;
@@ -92,7 +92,7 @@ bool LabelPrintSpool::AddLabel(const LabelToPrint& label, const AppSettings& set
     return true;
 }
 
-bool LabelPrintSpool::DrawPage(const LabelToPrint& label, const AppSettings& settings, const LabelPrintJob& job,
+bool LabelPrintSpool::DrawPage(const LabelDrawing& label, const AppSettings& settings, const LabelPrintJob& job,
                                bool first)
 {
     if (first) {
@@ -121,7 +121,7 @@ bool LabelPrintSpool::DrawPage(const LabelToPrint& label, const AppSettings& set
             painter_->rotate(90.0);
         }
     }
-    const bool drawn = DrawPrintedLabel(*painter_, printer_, label.texts, label.thumbnail, label.photo, settings, job);
+    const bool drawn = DrawPrintedLabel(*painter_, printer_, label, settings, job);
     painter_->restore();
     if (!drawn) {
         failed_ = true;
@@ -154,13 +154,13 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
     return outcome;
 }
 
-PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
+PrintOutcome PrintLabel(QPrinter& printer, const LabelDrawing& label, const AppSettings& settings,
                         const QString& jobName, LabelPrintJob& job, TapeFit fit)
 {
     return PrintLabels(printer, {label}, settings, jobName, job, fit);
 }
 
-PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
+PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelDrawing>& labels, const AppSettings& settings,
                          const QString& jobName, LabelPrintJob& job, TapeFit fit)
 {
     printer.setDocName(jobName);

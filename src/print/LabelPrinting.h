@@ -49,14 +49,14 @@ public:
 
     // Measures `label` on the printer, sets the page's length to it and draws it on a page
     // of its own; `job` keeps what was measured. False when it could not be drawn.
-    bool AddLabel(const LabelToPrint& label, const AppSettings& settings, LabelPrintJob& job);
+    bool AddLabel(const LabelDrawing& label, const AppSettings& settings, LabelPrintJob& job);
 
     // Ends the drawing, writes every page's exact size into the file and sends it to the
     // printer's queue as a job named `jobName`. Without a page nothing is sent.
     PrintOutcome Finish(const QString& jobName);
 
 private:
-    bool DrawPage(const LabelToPrint& label, const AppSettings& settings, const LabelPrintJob& job, bool first);
+    bool DrawPage(const LabelDrawing& label, const AppSettings& settings, const LabelPrintJob& job, bool first);
 
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
@@ -73,11 +73,11 @@ private:
 };
 
 // The whole job of one label: begin, one page, end; `job` keeps what was measured.
-PrintOutcome PrintLabel(QPrinter& printer, const LabelToPrint& label, const AppSettings& settings,
+PrintOutcome PrintLabel(QPrinter& printer, const LabelDrawing& label, const AppSettings& settings,
                         const QString& jobName, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);
 
 // One job of many labels, a page each in their order, each page as long as its label;
 // `job` keeps what was measured for the last. Nothing is sent unless every page was drawn.
 // A page range chosen in the print dialog picks the labels (page N is label N).
-PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelToPrint>& labels, const AppSettings& settings,
+PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelDrawing>& labels, const AppSettings& settings,
                          const QString& jobName, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);

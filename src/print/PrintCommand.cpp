@@ -112,8 +112,7 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
         job, kCommandLinePixelsPerInch,
         [&](std::size_t, const SeriesLabel& label) {
             LabelPrintJob page;
-            const LabelTexts texts = label.Texts();
-            if (spool.AddLabel({texts, label.Thumbnail(), label.Photo()}, job.settings, page)) {
+            if (spool.AddLabel(LabelDrawing::Of(label), job.settings, page)) {
                 pages.push_back({label.PhotoPath(), page.labelLength});
                 return true;
             }

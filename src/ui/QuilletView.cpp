@@ -639,11 +639,10 @@ void CQuilletView::SetPrintDialogRunner(PrintDialogRunner runner)
 
 void CQuilletView::OnFilePrint()
 {
-    PrintLabels({{preview_->texts, label_.Thumbnail(), label_.Photo()}},
-                label_.JobName());
+    PrintLabels({LabelDrawing::Of(label_)}, label_.JobName());
 }
 
-bool CQuilletView::PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName)
+bool CQuilletView::PrintLabels(const std::vector<LabelDrawing>& labels, const QString& jobName)
 {
     // Printing needs the scheduler, as it is now: one that does not answer is named, rather
     // than a print dialog that would wait for it for minutes.

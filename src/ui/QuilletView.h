@@ -109,7 +109,7 @@ public:
     // The print command for any labels: the first print's preset, the print dialog on the
     // run's printer, then one job of a page per label (the series window prints so too).
     // False when the dialog was cancelled or the job could not be printed.
-    bool PrintLabels(const std::vector<LabelToPrint>& labels, const QString& jobName);
+    bool PrintLabels(const std::vector<LabelDrawing>& labels, const QString& jobName);
     // Where the open dialog's choice comes from; empty for a cancelled dialog.
     using OpenDialogRunner = std::function<QString(QWidget* parent, const QString& filter, const QString& folder)>;
     void SetOpenDialogRunner(OpenDialogRunner runner);

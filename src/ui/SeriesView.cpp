@@ -172,7 +172,7 @@ void CSeriesPreview::paintEvent(QPaintEvent* /*event*/)
         {
             QPainter bandPainter(&band);
             PaintLabelPreview(bandPainter, band, client, QPoint(horizontalScrollBar()->value(), 0), settings_, scaling_,
-                              {entry.texts, entry.layout, entry.label.Thumbnail(), entry.label.Photo()});
+                              entry.layout, entry.Drawing());
         }
         painter.drawImage(0, y, band);
     }
@@ -386,12 +386,10 @@ void CSeriesView::OnPrint()
 {
     if (loading_ || preview_->Count() == 0)
         return;
-    std::vector<LabelToPrint> labels;
+    std::vector<LabelDrawing> labels;
     labels.reserve(preview_->Count());
-    for (std::size_t i = 0; i < preview_->Count(); ++i) {
-        const SeriesLabel& label = preview_->Label(i);
-        labels.push_back({preview_->Texts(i), label.Thumbnail(), label.Photo()});
-    }
+    for (std::size_t i = 0; i < preview_->Count(); ++i)
+        labels.push_back(preview_->Drawing(i));
     form_.PrintLabels(labels, SeriesPrintJobName(source_));
 }
 

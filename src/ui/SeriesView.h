@@ -6,6 +6,7 @@
 // that cannot be used are listed in one message at the end. It prints through the form's
 // print command, so the print dialog and its choices are the form's.
 
+#include "draw/LabelDrawing.h"
 #include "draw/LabelLayout.h"
 #include "series/LabelSeries.h"
 #include "settings/AppSettings.h"
@@ -45,6 +46,9 @@ public:
     const SeriesLabel& Label(std::size_t index) const { return entries_[index].label; }
     // The texts the label was laid out with and is drawn with.
     const LabelTexts& Texts(std::size_t index) const { return entries_[index].texts; }
+    // What is drawn of the label, in the preview and on the printed page; it shares the
+    // label's photo, so it lasts until the series changes.
+    LabelDrawing Drawing(std::size_t index) const { return entries_[index].Drawing(); }
     // The label's printed length, 0.01 mm, as measured on the printer it was laid out on.
     std::int32_t PrintedLength(std::size_t index) const;
     // The tape all the labels take, 0.01 mm: nothing is added between them.
@@ -64,6 +68,7 @@ private:
         SeriesLabel label;
         LabelTexts texts;
         LabelLayoutState layout;
+        LabelDrawing Drawing() const { return {texts, &label.Thumbnail(), label.Photo()}; }
     };
     void UpdateScrollRanges();
     std::int32_t PreviewLength(const Entry& entry) const;

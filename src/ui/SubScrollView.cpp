@@ -158,7 +158,7 @@ void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(area);
     const std::int32_t painted = PaintLabelPreview(painter, *area, area->rect(),
                                                    QPoint(horizontalScrollBar()->value(), 0), settings_, scaling,
-                                                   {texts, layout, thumbnail, Photo()});
+                                                   layout, {texts, &thumbnail, Photo()});
     if (settings_.unitMm == 1 || settings_.unitInch == 1)
         scrollWidth = painted;
     // Focused from the keyboard, the view says so with a dotted frame round its edge.

@@ -46,7 +46,7 @@ struct Label
     LabelTexts texts;
     PhotoThumbnail thumbnail = DarkThumbnail(40, 30);
     PhotoShape photo{40, 30, 1, 1};
-    LabelToPrint ToPrint() const { return {texts, thumbnail, photo}; }
+    LabelDrawing ToPrint() const { return {texts, &thumbnail, photo}; }
 };
 
 Label MakeLabel(const QString& title)

@@ -94,7 +94,7 @@ struct PreviewFixture : ::testing::Test
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         QPainter painter(&image);
         PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings, scaling,
-                          {texts, layout, thumbnail, photo});
+                          layout, {texts, &thumbnail, photo});
         if (layoutOut)
             *layoutOut = layout;
         return image;
@@ -219,7 +219,7 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
         {
             QPainter painter(&image);
             PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings, scaling,
-                              {texts, layout, none, photo});
+                              layout, {texts, &none, photo});
         }
         int bandPixels = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -253,7 +253,7 @@ TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
     {
         QPainter painter(&scrolled);
         PaintLabelPreview(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings, scaling,
-                          {texts, layout, thumbnail, photo});
+                          layout, {texts, &thumbnail, photo});
     }
     int differing = 0;
     for (int y = 0; y < kClientHeight; ++y)
@@ -293,7 +293,7 @@ TEST(PrintedPage, photoAndTextsComeOutTurnedBy180Degrees)
                                                 MeasurePrinterLengths(page, settings, 1800).fonts, texts, false);
         {
             QPainter painter(&page);
-            ASSERT_TRUE(DrawPrintedLabel(painter, page, texts, thumbnail, photo, settings, job));
+            ASSERT_TRUE(DrawPrintedLabel(painter, page, {texts, &thumbnail, photo}, settings, job));
         }
         const PrintPlan plan = PlanPrintedLabel(job.printMetrics, 212, 1516, photo);
         const QRect slot(MulDiv(plan.photoOrigin.x, 600, 2540), 0, MulDiv(plan.photoWidth, 600, 2540),
@@ -369,7 +369,7 @@ TEST(DefaultPrinter, printsOneLabelPageThroughTheSystemQueue)
     LabelPrintJob job;
     const PhotoThumbnail thumbnail = QuadrantThumbnail(40, 30);
     ASSERT_TRUE(
-        PrintLabel(*printer, {texts, thumbnail, PhotoShape{40, 30, 1, 1}}, settings, texts.labelTitle, job).printed);
+        PrintLabel(*printer, {texts, &thumbnail, PhotoShape{40, 30, 1, 1}}, settings, texts.labelTitle, job).printed);
     const QPageLayout layout = printer->pageLayout();
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);

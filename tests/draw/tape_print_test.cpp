@@ -89,7 +89,7 @@ struct PrintedLabel
     {
         std::int32_t printCount = 0;
         PresetFirstPrint(printer, printCount);
-        return PrintLabel(printer, {texts, thumbnail, photo}, PrintSettings(), jobName, job);
+        return PrintLabel(printer, {texts, &thumbnail, photo}, PrintSettings(), jobName, job);
     }
 };
 
