@@ -32,10 +32,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+
+// Sizes in failure messages as "1036x704".
+void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
 
 namespace {
 
@@ -149,7 +156,17 @@ struct FrameHints
     unsigned functions = 0;
     unsigned decorations = 0;
     QStringList allowed; // the manager's allowed actions
+    QSize smallest;      // the sizes the window allows itself, from its normal hints
+    QSize largest;
 };
+
+// "program specified minimum size: 1036 by 704" from the lines of WM_NORMAL_HINTS.
+QSize HintedSize(const QString& normalHints, const QString& which)
+{
+    const QRegularExpression line(QStringLiteral("program specified %1 size: (\\d+) by (\\d+)").arg(which));
+    const QRegularExpressionMatch match = line.match(normalHints);
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+}
 
 // Motif window-manager hints: the flags that say which fields count, and the bits of the
 // two fields.
@@ -189,6 +206,12 @@ FrameHints ReadFrameHints(const QString& window)
                             : kDecorationMinimise | kDecorationMaximise;
     for (const QString& action : allowed->section(u'=', 1).split(u',', Qt::SkipEmptyParts))
         hints.allowed.append(action.trimmed());
+    const std::optional<QString> normal = DesktopEnvironment::Run(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")});
+    if (normal) {
+        hints.smallest = HintedSize(*normal, QStringLiteral("minimum"));
+        hints.largest = HintedSize(*normal, QStringLiteral("maximum"));
+    }
     return hints;
 }
 
@@ -507,9 +530,10 @@ TEST_F(RealWindowTest, openWithWhileItRunsLoadsThePhotoInTheRunningWindow)
 
 // Checks what a window asks for and is granted: no maximise and no resizing, and a
 // minimise only where `minimise` says so. Under this window manager a dialog is always
-// granted a minimise (it lets no hint take that button away), so only the hint is
-// checked there; its maximise button stays as a disabled placeholder beside the
-// minimise, which the allowed actions show.
+// granted a minimise (it lets no hint take that button away, and minimising a dialog
+// minimises the window it belongs to with it), so only the hint is checked there; its
+// maximise button stays as a disabled placeholder beside the minimise, which the allowed
+// actions show.
 void ExpectFrameOffers(const QString& what, const FrameHints& hints, bool minimise)
 {
     SCOPED_TRACE(what.toStdString());
@@ -521,6 +545,10 @@ void ExpectFrameOffers(const QString& what, const FrameHints& hints, bool minimi
     EXPECT_EQ(hints.decorations & kDecorationMaximise, 0u);
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(hints.allowed.contains(QLatin1String(action))) << action << " is granted";
+    // One size, the smallest the largest: what makes the manager draw its maximise button
+    // disabled and leave out the resize handles.
+    EXPECT_FALSE(hints.smallest.isEmpty()) << "no smallest size is hinted";
+    EXPECT_EQ(hints.smallest, hints.largest) << "the window may be resized";
     if (minimise) {
         EXPECT_TRUE(hints.allowed.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")));
     }
@@ -1007,6 +1035,8 @@ TEST_F(RealWindowTest, atTwiceTheScaleOnA1280By800ScreenThePreferencesStayOnTheS
     const QRect screen(0, 0, 1280, 800);
     EXPECT_TRUE(screen.contains(dialog)) << "the dialog at " << dialog.x() << "," << dialog.y() << " "
                                          << dialog.width() << "x" << dialog.height() << " leaves the screen";
+    // Limited to the screen, it is still a dialog: no minimise, no maximise, no resizing.
+    ExpectFrameOffers(QStringLiteral("preferences at twice the scale"), ReadFrameHints(shown.front()), false);
     // Enter is OK, which is there to be pressed.
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     EXPECT_TRUE(WaitUntil([&] { return WindowsOf(program, QStringLiteral("^環境設定$")).isEmpty(); }));
