@@ -43,6 +43,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "draw/DarkPalette.h"
 #include "label/LabelGeometry.h"
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
@@ -926,23 +927,39 @@ TEST_F(QuilletViewTest, thePreviewIsReachedWithTabScrollsWithTheKeysAndTheFocuse
     preview->RecalcLabelLayout(nullptr);
     preview->grab();
     QScrollBar* bar = preview->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 0) << "a label longer than the view";
+    ASSERT_GT(bar->maximum(), 2 * bar->pageStep()) << "a label some pages longer than the view";
+    // The label scrolls only sideways: every key moves along it, by a line, a page or to
+    // an end.
+    const int line = bar->singleStep();
+    const int page = bar->pageStep();
+    const int end = bar->maximum();
     const struct
     {
         Qt::Key key;
-        std::function<bool(int)> where;
+        int value;
         const char* what;
     } steps[] = {
-        {Qt::Key_Right, [](int value) { return value > 0; }, "Right scrolls on"},
-        {Qt::Key_Left, [](int value) { return value == 0; }, "Left scrolls back"},
-        {Qt::Key_End, [bar](int value) { return value == bar->maximum(); }, "End goes to the label's end"},
-        {Qt::Key_PageUp, [bar](int value) { return value < bar->maximum(); }, "Page Up by a page"},
-        {Qt::Key_Home, [](int value) { return value == 0; }, "Home to its start"},
+        {Qt::Key_Right, line, "Right by a line"},  {Qt::Key_Left, 0, "Left back"},
+        {Qt::Key_Down, line, "Down by a line"},    {Qt::Key_Up, 0, "Up back"},
+        {Qt::Key_PageDown, page, "Page Down"},     {Qt::Key_End, end, "End to the label's end"},
+        {Qt::Key_PageUp, end - page, "Page Up"},   {Qt::Key_Home, 0, "Home to its start"},
     };
     for (const auto& step : steps) {
         QTest::keyClick(preview, step.key);
-        EXPECT_TRUE(step.where(bar->value())) << step.what << ": " << bar->value();
+        EXPECT_EQ(bar->value(), step.value) << step.what;
     }
+
+    // The focused preview is framed in the text colour along its edge; unfocused, not.
+    const auto framed = [preview] {
+        const QImage shown = preview->viewport()->grab().toImage();
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, 0) == DarkPalette::kText.rgb())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(framed()) << "the focused preview's frame";
+    view->PrintButton()->setFocus();
+    EXPECT_FALSE(framed()) << "no frame without the focus";
 }
 
 TEST_F(QuilletViewTest, helpShowsThePageInAWindowOfItsOwn)

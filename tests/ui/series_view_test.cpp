@@ -345,7 +345,8 @@ TEST_F(SeriesViewTest, thePrintDialogsPageRangePicksLabelsAndTheirCopies)
 
 TEST_F(SeriesViewTest, opensOverTheMainWindowClosesWithTheKeysAndSaysWhyEachPhotoIsLeftOut)
 {
-    frame->move(200, 150);
+    // Low on the screen, where the corner the window would open at lies outside the frame.
+    frame->move(150, 400);
     frame->show();
     Photo(QStringLiteral("one.jpg"), 300, 200);
     const QString table = File(QStringLiteral("trip.csv"), "photo\none.jpg\ngone.jpg\n");
@@ -355,6 +356,7 @@ TEST_F(SeriesViewTest, opensOverTheMainWindowClosesWithTheKeysAndSaysWhyEachPhot
     const QRect over = frame->frameGeometry();
     EXPECT_TRUE(over.contains(centre)) << "centre " << centre.x() << "," << centre.y() << " over "
                                        << over.x() << "," << over.y() << " " << over.width() << "x" << over.height();
+    EXPECT_LE(std::abs(centre.x() - over.center().x()), 2) << "centred across the frame";
 
     // The photo left out with the reason, on its own line.
     ASSERT_EQ(messages.size(), 1);
