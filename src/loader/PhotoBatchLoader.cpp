@@ -112,9 +112,12 @@ void LoadPhotoBatch(const QStringList& paths, int pixelsPerInch, const PhotoBatc
         threads = BatchThreadCount();
     threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<qsizetype>(paths.size(), 1)));
 
+    // One photo has nothing to overlap its load with: a worker would only be waited for,
+    // and its start (a stack, a heap of its own) costs more than a tiny photo's load.
+    const bool alone = paths.size() <= 1;
     Batch batch(paths, pixelsPerInch, threads);
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i) {
+    for (unsigned i = 0; i < threads && !alone; ++i) {
         try {
             workers.emplace_back(&Batch::Work, &batch);
         } catch (const std::exception&) {

@@ -21,7 +21,7 @@ using PhotoBatchDelivery = std::function<bool(std::size_t index, PhotoLoadOutcom
 
 // Loads every photo of `paths` as RunPhotoLoad does, on `threads` workers (0: the count
 // above), and calls `deliver` on the calling thread as the loads finish, in order. Returns
-// when every photo was delivered or `deliver` said stop. Without a thread to be had the
-// photos are loaded on the calling thread, one after the other.
+// when every photo was delivered or `deliver` said stop. A single photo, or photos without
+// a thread to be had, are loaded on the calling thread, one after the other.
 void LoadPhotoBatch(const QStringList& paths, int pixelsPerInch, const PhotoBatchDelivery& deliver,
                     unsigned threads = 0);
