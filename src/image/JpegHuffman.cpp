@@ -29,6 +29,38 @@ void EnterCode(HuffmanTable& table, bool dc, int length, std::int32_t code, std:
     }
 }
 
+// The skip entries of an AC table from its entries of single codes: the codes and values
+// that lie whole in each pattern of the skip look's width, one after the other.
+void EnterSkips(HuffmanTable& table)
+{
+    constexpr std::uint32_t kMask = (1u << kSkipLookahead) - 1;
+    for (std::uint32_t pattern = 0; pattern <= kMask; ++pattern) {
+        HuffmanTable::Skip skip;
+        int taken = 0;
+        int advance = 0;
+        while (taken < kSkipLookahead) {
+            // The next codes' bits at the top of a look, the bits past the pattern zero: an
+            // entry whose code and value lie inside the pattern depends on none of those.
+            const std::uint32_t rest = (pattern << taken) & kMask;
+            const HuffmanTable::Entry& entry = table.fast[rest >> (kSkipLookahead - kHuffmanLookahead)];
+            const int used = entry.length + entry.extra;
+            if (entry.length == 0 || taken + used > kSkipLookahead)
+                break;
+            taken += used;
+            if (entry.run == HuffmanTable::kEndOfBlock) {
+                skip.ends = 1;
+                skip.before = static_cast<std::uint8_t>(advance);
+                break;
+            }
+            skip.before = static_cast<std::uint8_t>(advance);
+            advance += entry.run + 1;
+        }
+        skip.bits = static_cast<std::uint8_t>(taken);
+        skip.advance = static_cast<std::uint8_t>(advance);
+        table.skip[pattern] = skip;
+    }
+}
+
 } // namespace
 
 bool DeriveHuffmanTable(const HuffmanDefinition& definition, bool dc, HuffmanTable& table)
@@ -63,6 +95,8 @@ bool DeriveHuffmanTable(const HuffmanDefinition& definition, bool dc, HuffmanTab
             EnterCode(table, dc, length, code, definition.values[static_cast<std::size_t>(p)]);
         code <<= 1;
     }
+    if (!dc)
+        EnterSkips(table);
     return true;
 }
 
@@ -148,6 +182,36 @@ bool ScanBits::Restart(int& expected)
 
 bool ScanBits::SkipAc(const HuffmanTable& ac)
 {
-    // The values go nowhere, so what makes them is left out where this is compiled.
-    return ReadAc(ac, [](int, int) {});
+    std::uint64_t buffer = buffer_;
+    int count = count_;
+    for (int k = 1; k < 64;) {
+        if (count < kLongestLook) {
+            buffer_ = buffer;
+            count_ = count;
+            Fill();
+            buffer = buffer_;
+            count = count_;
+        }
+        // Several codes at once where all of them lie in the bits at hand and the block goes
+        // on after every one but the last.
+        const HuffmanTable::Skip skip = ac.skip[buffer >> (64 - kSkipLookahead)];
+        if (skip.bits != 0 && skip.bits <= count && k + skip.before < 64) {
+            buffer <<= skip.bits;
+            count -= skip.bits;
+            if (skip.ends != 0)
+                break;
+            k += skip.advance;
+            continue;
+        }
+        int run = 0;
+        int value = 0;
+        if (!NextAc(ac, buffer, count, run, value))
+            return false;
+        if (run == HuffmanTable::kEndOfBlock)
+            break;
+        k += run + 1;
+    }
+    buffer_ = buffer;
+    count_ = count;
+    return true;
 }

@@ -19,6 +19,8 @@ struct HuffmanDefinition
 
 // How many bits a table looks at at once.
 inline constexpr int kHuffmanLookahead = 10;
+// And how many an AC table's look for stepping over several coefficients at once takes.
+inline constexpr int kSkipLookahead = 12;
 
 // A Huffman table as the library derives it (the largest code of each length and the offset
 // from a code to its symbol's place), with a table of the next kHuffmanLookahead bits that
@@ -38,10 +40,21 @@ struct HuffmanTable
         std::uint8_t extra = 0; // the value's bits still to read, when they did not fit
     };
 
+    // What the next kSkipLookahead bits hold of whole AC codes with their values, up to and
+    // with an end of block, for stepping over them in one look.
+    struct Skip
+    {
+        std::uint8_t bits = 0;    // the bits they take; 0 where not even the first fits
+        std::uint8_t advance = 0; // the coefficients they step over, zeros of runs included
+        std::uint8_t before = 0;  // the same without the last but an end of block
+        std::uint8_t ends = 0;    // 1 where they end with the end of the block
+    };
+
     std::array<std::int32_t, 18> maxCode{};
     std::array<std::int32_t, 18> valueOffset{};
     std::array<std::uint8_t, 256> values{};
     std::array<Entry, 1u << kHuffmanLookahead> fast{};
+    std::array<Skip, 1u << kSkipLookahead> skip{}; // AC tables only
 };
 
 // False where the library refuses the table: more codes of a length than fit, or, for a DC
@@ -94,8 +107,9 @@ public:
     // damage, and the answer is false. On success `expected` moves on to the next number.
     bool Restart(int& expected);
 
-    // The AC coefficients of a block of a sequential scan, read and dropped: one look-up a
-    // coefficient where the code and its value fit the look. False where the data ends first.
+    // The AC coefficients of a block of a sequential scan, read and dropped: one look-up for
+    // as many as the next kSkipLookahead bits hold, else one a coefficient where the code and
+    // its value fit the look. False where the data ends first.
     bool SkipAc(const HuffmanTable& ac);
     // The same, handing each coefficient on as put(k, value), k its place in zigzag order
     // (past 63 where damage runs beyond the block).
@@ -109,6 +123,9 @@ private:
     // The next coefficient's run and value the careful way, near the end of the data or for
     // a code longer than the look; the state is in the members while it runs.
     bool CarefulAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value);
+    // The next coefficient's run (kEndOfBlock at the end of the block) and value, from the
+    // bit buffer kept in locals by the caller.
+    bool NextAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value);
 
     void Fill();
     // The next marker at or after the reading position, anything before it stepped over; the
@@ -186,36 +203,42 @@ inline bool ScanBits::CarefulAc(const HuffmanTable& ac, std::uint64_t& buffer, i
     return ok;
 }
 
-// The bit buffer is kept in locals here: the look-up table's bytes could otherwise alias it,
-// and every coefficient would store and reload it.
+// The bit buffer is kept in locals by the callers: the look-up table's bytes could
+// otherwise alias it, and every coefficient would store and reload it.
+inline bool ScanBits::NextAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value)
+{
+    if (count < kLongestLook) {
+        buffer_ = buffer;
+        count_ = count;
+        Fill();
+        buffer = buffer_;
+        count = count_;
+    }
+    const HuffmanTable::Entry entry = ac.fast[buffer >> (64 - kHuffmanLookahead)];
+    run = entry.run;
+    value = entry.value;
+    if (entry.length == 0 || count < kLongestLook)
+        return CarefulAc(ac, buffer, count, run, value);
+    buffer <<= entry.length;
+    count -= entry.length;
+    if (entry.extra != 0) {
+        value = ExtendValue(static_cast<std::uint32_t>(buffer >> (64 - entry.extra)), entry.extra);
+        buffer <<= entry.extra;
+        count -= entry.extra;
+    }
+    return true;
+}
+
 template <typename Put>
 bool ScanBits::ReadAc(const HuffmanTable& ac, Put&& put)
 {
     std::uint64_t buffer = buffer_;
     int count = count_;
     for (int k = 1; k < 64; ++k) {
-        if (count < kLongestLook) {
-            buffer_ = buffer;
-            count_ = count;
-            Fill();
-            buffer = buffer_;
-            count = count_;
-        }
-        const HuffmanTable::Entry entry = ac.fast[buffer >> (64 - kHuffmanLookahead)];
-        int run = entry.run;
-        int value = entry.value;
-        if (entry.length == 0 || count < kLongestLook) {
-            if (!CarefulAc(ac, buffer, count, run, value))
-                return false;
-        } else {
-            buffer <<= entry.length;
-            count -= entry.length;
-            if (entry.extra != 0) {
-                value = ExtendValue(static_cast<std::uint32_t>(buffer >> (64 - entry.extra)), entry.extra);
-                buffer <<= entry.extra;
-                count -= entry.extra;
-            }
-        }
+        int run = 0;
+        int value = 0;
+        if (!NextAc(ac, buffer, count, run, value))
+            return false;
         if (run == HuffmanTable::kEndOfBlock)
             break;
         k += run;
