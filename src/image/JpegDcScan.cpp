@@ -74,18 +74,62 @@ constexpr std::uint64_t kTwoByTwoTaps = [] {
 // mark and two.
 constexpr std::uint8_t kWideNumber = 0x80;
 
-void RecordNumber(std::vector<std::uint8_t>& records, int number)
+void RecordNumber(std::uint8_t*& out, int number)
 {
     const auto low = static_cast<std::uint16_t>(static_cast<std::uint32_t>(number));
     const auto narrow = static_cast<std::int16_t>(low);
     if (narrow >= -127 && narrow <= 127) {
-        records.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(narrow)));
+        *out++ = static_cast<std::uint8_t>(static_cast<std::int8_t>(narrow));
     } else {
-        records.push_back(kWideNumber);
-        records.push_back(static_cast<std::uint8_t>(low & 0xFF));
-        records.push_back(static_cast<std::uint8_t>(low >> 8));
+        out[0] = kWideNumber;
+        out[1] = static_cast<std::uint8_t>(low & 0xFF);
+        out[2] = static_cast<std::uint8_t>(low >> 8);
+        out += 3;
     }
 }
+
+// The most a block records: a wide difference, a count, and 63 coefficients with places.
+constexpr std::size_t kMostRecordedForABlock = 3 + 1 + 63 * 4;
+
+// A chunk's records, appended through a cursor with room made for a block's most first.
+class Records
+{
+public:
+    std::size_t size() const { return size_; }
+    const std::uint8_t* data() const { return data_.get(); }
+    void Reserve(std::size_t bytes)
+    {
+        if (bytes > capacity_)
+            Grow(bytes - size_);
+    }
+    // Forgets what was recorded after the first `bytes`.
+    void CutTo(std::size_t bytes) { size_ = std::min(size_, bytes); }
+
+    // Where the next block's records go, with room for the most a block records.
+    std::uint8_t* Room()
+    {
+        if (capacity_ - size_ < kMostRecordedForABlock)
+            Grow(kMostRecordedForABlock);
+        return data_.get() + size_;
+    }
+    // What was written from Room() up to `end` is kept.
+    void Keep(const std::uint8_t* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
+private:
+    void Grow(std::size_t more)
+    {
+        const std::size_t capacity = std::max({capacity_ * 2, size_ + more, std::size_t{4096}});
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (size_ != 0)
+            std::copy_n(data_.get(), size_, grown.get());
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 std::uint32_t RecordedNumber(const std::uint8_t*& at)
 {
@@ -570,7 +614,7 @@ public:
     // One MCU of a sequential scan without restart markers (one block where the scan holds one
     // component), its DC differences added up and what its blocks leave for their samples
     // appended to `records`. False on damage the library refuses, or where the data ends.
-    bool RecordUnit(const std::vector<FrameComponent>& frame, std::vector<std::uint8_t>& records)
+    bool RecordUnit(const std::vector<FrameComponent>& frame, Records& records)
     {
         for (int i = 0; i < plan_.count; ++i) {
             const auto slot = static_cast<std::size_t>(i);
@@ -585,7 +629,7 @@ public:
     }
 
     // One block of the scan's component `slot`, the same way.
-    bool RecordBlock(std::size_t slot, int blockSize, std::vector<std::uint8_t>& records)
+    bool RecordBlock(std::size_t slot, int blockSize, Records& records)
     {
         int run = 0;
         int difference = 0;
@@ -593,20 +637,25 @@ public:
             return false;
         predictions_[slot] = static_cast<int>(static_cast<std::uint32_t>(predictions_[slot]) +
                                               static_cast<std::uint32_t>(difference));
-        RecordNumber(records, difference);
+        std::uint8_t* out = records.Room();
+        RecordNumber(out, difference);
         const HuffmanTable& ac = *plan_.acTables[slot];
-        if (blockSize == 1)
+        if (blockSize == 1) {
+            records.Keep(out);
             return bits_.SkipAc(ac);
-        const std::size_t counted = records.size();
-        records.push_back(0);
-        return bits_.ReadAc(ac, [&](int k, int value) {
+        }
+        std::uint8_t* counted = out++;
+        *counted = 0;
+        const bool read = bits_.ReadAc(ac, [&](int k, int value) {
             const std::uint8_t at = kNatural.at[static_cast<std::size_t>(k)];
             if ((kTwoByTwoTaps >> at & 1) == 0)
                 return;
-            records.push_back(at);
-            RecordNumber(records, value);
-            ++records[counted];
+            *out++ = at;
+            RecordNumber(out, value);
+            ++*counted;
         });
+        records.Keep(out);
+        return read;
     }
 
     // Decodes the MCUs of iMCU row `row` into the components' rows. False on damage the
@@ -927,7 +976,7 @@ struct Chunk
     std::vector<UnitState> starts; // the first MCUs' starts
     UnitState end; // the first MCU start at or after the next chunk's first byte; for the last, where it stopped
     bool ended = false;
-    std::vector<std::uint8_t> records; // every MCU's blocks it read
+    Records records; // every MCU's blocks it read
 };
 
 // The MCUs a chunk's first starts are noted for; a chunk that has not fallen into step
@@ -956,7 +1005,7 @@ std::array<std::uint32_t, 4> Subtract(std::array<std::uint32_t, 4> a, const std:
 // from `unit` on, the records of a chunk from byte `from`, with the true predictions there.
 struct RecordedSpan
 {
-    const std::vector<std::uint8_t>* records = nullptr;
+    const Records* records = nullptr;
     std::size_t from = 0;
     std::uint64_t unit = 0;
     std::array<std::uint32_t, 4> predictions{};
@@ -1022,7 +1071,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
         const std::uint64_t chunkBytes = last ? plan.streamSize - std::min(plan.streamSize, checkpoints[j - 1].offset)
                                        : j == 0 ? checkpoints[0].offset - scan.dataOffset
                                                 : checkpoints[j].offset - checkpoints[j - 1].offset;
-        chunk.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes / 2, kRecordBytes / count)));
+        chunk.records.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes / 2, kRecordBytes / count)));
         for (std::uint64_t unit = 0;; ++unit) {
             const UnitState state{chunk.decoder->BitPosition(), unit, chunk.decoder->Predictions(),
                                   chunk.records.size()};
@@ -1046,7 +1095,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
                 if (last) {
                     chunk.end = state;
                     chunk.ended = true;
-                    chunk.records.resize(state.recorded);
+                    chunk.records.CutTo(state.recorded);
                 }
                 return true;
             }

@@ -102,8 +102,23 @@ bool DeriveHuffmanTable(const HuffmanDefinition& definition, bool dc, HuffmanTab
 
 void ScanBits::Fill()
 {
-    // Whole bytes straight from the stream's window while none of them is 0xFF.
+    // Whole bytes straight from the stream's window while none of them is 0xFF: eight read
+    // at once where none of those is, as many of them taken as the buffer has room for.
     const std::span<const std::uint8_t> window = marker_ == 0 ? bytes_.Window() : std::span<const std::uint8_t>();
+    if (window.size() >= 8 && count_ <= 56) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            word = word << 8 | window[i];
+        const std::uint64_t inverted = ~word; // a zero byte where the data holds 0xFF
+        if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+            const int room = (64 - count_) / 8;
+            buffer_ |= (word >> (64 - 8 * room)) << (64 - count_ - 8 * room);
+            count_ += 8 * room;
+            bytes_.Take(static_cast<std::size_t>(room));
+            taken_ += static_cast<std::uint64_t>(room);
+            return;
+        }
+    }
     std::size_t used = 0;
     while (count_ <= 56 && used < window.size() && window[used] != 0xFF) {
         buffer_ |= std::uint64_t{window[used]} << (56 - count_);
