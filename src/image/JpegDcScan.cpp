@@ -1057,6 +1057,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
     const std::uint32_t rows = RowsNeeded(plan, frame);
     const std::uint64_t units = unitsPerRow * rows;
 
+    const std::uint64_t mostRecords = kRecordBytes / count; // a chunk's
     std::vector<Chunk> chunks(count);
     std::atomic<bool> stopped{false};
     OnThreads(plan.threads, count, [&](std::size_t j) {
@@ -1071,7 +1072,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
         const std::uint64_t chunkBytes = last ? plan.streamSize - std::min(plan.streamSize, checkpoints[j - 1].offset)
                                        : j == 0 ? checkpoints[0].offset - scan.dataOffset
                                                 : checkpoints[j].offset - checkpoints[j - 1].offset;
-        chunk.records.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes / 2, kRecordBytes / count)));
+        chunk.records.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes / 2, mostRecords)));
         for (std::uint64_t unit = 0;; ++unit) {
             const UnitState state{chunk.decoder->BitPosition(), unit, chunk.decoder->Predictions(),
                                   chunk.records.size()};
@@ -1086,7 +1087,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
                 stopped.store(true);
                 return false;
             }
-            if (chunk.records.size() > kRecordBytes / count)
+            if (chunk.records.size() > mostRecords)
                 return true; // more than real photos hold: the scan is decoded on one thread, keeping nothing
             if (!record(chunk, unit)) {
                 // The last chunk counts its MCUs from its guess, so it reads on to the data's
@@ -1137,7 +1138,7 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
                 spans.push_back({&next.records, start.recorded, unit, predictions});
                 break;
             }
-            if (unit >= units || before.records.size() > kRecordBytes / count || !record(before, unit - offset))
+            if (unit >= units || before.records.size() > mostRecords || !record(before, unit - offset))
                 return BandEnd::NotInStep;
             ++unit;
         }

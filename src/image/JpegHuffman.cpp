@@ -1,5 +1,7 @@
 #include "image/JpegHuffman.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -107,8 +109,9 @@ void ScanBits::Fill()
     const std::span<const std::uint8_t> window = marker_ == 0 ? bytes_.Window() : std::span<const std::uint8_t>();
     if (window.size() >= 8 && count_ <= 56) {
         std::uint64_t word = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            word = word << 8 | window[i];
+        std::memcpy(&word, window.data(), sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
         const std::uint64_t inverted = ~word; // a zero byte where the data holds 0xFF
         if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
             const int room = (64 - count_) / 8;
