@@ -88,7 +88,7 @@ int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photo
 }
 
 SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
-                             const std::function<bool(std::size_t index, const SeriesLabel& label)>& draw,
+                             const std::function<LabelDrawn(std::size_t index, const SeriesLabel& label)>& draw,
                              bool progress, QTextStream& err)
 {
     SeriesRunResult result;
@@ -98,26 +98,32 @@ SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
         if (progress)
             err << '[' << index + 1 << '/' << count << "] " << FileNameOf(items[index].photoPath) << Qt::endl;
     };
+    const auto leaveOut = [&](const SeriesReject& reject) {
+        err << "quillet: ";
+        if (reject.line > 0)
+            err << job.source.tablePath << ':' << reject.line << ": ";
+        err << reject.photoPath << ": " << UnusablePhotoReason(reject.photoPath, nullptr, reject.loadResult) << Qt::endl;
+        ++result.leftOut;
+    };
     MakeSeriesLabels(items, job.settings, job.source.defaults, pixelsPerInch,
                      {[&](std::size_t index, SeriesLabel&& label) {
                           showProgress(index);
                           if (label.OutOfMemory())
                               err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kOutOfMemory)
                                   << Qt::endl;
-                          if (!draw(index, label)) {
-                              result.drawFailed = true;
-                              return false;
+                          switch (draw(index, label)) {
+                          case LabelDrawn::Drawn: ++result.drawn; return true;
+                          case LabelDrawn::TooLong:
+                              leaveOut({index, label.PhotoPath(), items[index].line, LoadResult::kLabelTooLong});
+                              return true;
+                          case LabelDrawn::Failed: break;
                           }
-                          ++result.drawn;
-                          return true;
+                          result.drawFailed = true;
+                          return false;
                       },
                       [&](const SeriesReject& reject) {
                           showProgress(reject.index);
-                          err << "quillet: ";
-                          if (reject.line > 0)
-                              err << job.source.tablePath << ':' << reject.line << ": ";
-                          err << reject.photoPath << ": " << UnusablePhotoReason(reject.photoPath, nullptr, reject.loadResult) << Qt::endl;
-                          ++result.leftOut;
+                          leaveOut(reject);
                           return true;
                       }});
     return result;

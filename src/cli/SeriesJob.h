@@ -34,9 +34,13 @@ QStringList SeriesJobOptions();
 // kExitUnusable; kExitOk when `job` is ready. Bad rows of the table are reported by line.
 int PrepareSeriesJob(const CommandLineOptions& options, const QStringList& photos, SeriesJob& job, QTextStream& err);
 
-// Makes the labels of the job in order and hands each to `draw` (false: it could not be
-// drawn, which ends the run). A photo that cannot be used is reported on err with its
-// path and why, and left out. With `progress`, a line "[i/n] name" goes to err per photo.
+// What became of a label handed to be drawn: drawn; refused, measured longer than a label
+// may be (left out like a photo that cannot be used); or it could not be drawn.
+enum class LabelDrawn { Drawn, TooLong, Failed };
+
+// Makes the labels of the job in order and hands each to `draw` (Failed ends the run). A
+// photo that cannot be used, and a label too long, is reported on err with its path and
+// why, and left out. With `progress`, a line "[i/n] name" goes to err per photo.
 struct SeriesRunResult
 {
     std::size_t drawn = 0;
@@ -44,7 +48,7 @@ struct SeriesRunResult
     bool drawFailed = false;
 };
 SeriesRunResult RunSeriesJob(const SeriesJob& job, int pixelsPerInch,
-                             const std::function<bool(std::size_t index, const SeriesLabel& label)>& draw,
+                             const std::function<LabelDrawn(std::size_t index, const SeriesLabel& label)>& draw,
                              bool progress, QTextStream& err);
 
 // The exit status of a run: 0 when every photo made its label, 1 otherwise.

@@ -20,7 +20,46 @@ QImage StandInPrinter(int pixelsPerInch)
     return device;
 }
 
+// The texts measured on the printer with its own lengths.
+struct PrinterMeasure
+{
+    PrinterLengths lengths;
+    LabelMetrics metrics;
+};
+std::optional<PrinterMeasure> MeasureOnPrinter(QPaintDevice& printer, const LabelTexts& texts,
+                                               const AppSettings& settings)
+{
+    PrinterMeasure measure{MeasurePrinterLengths(printer, settings, 0), {}};
+    const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(printer,
+                                                                    DeviceMapping::For(printer, MapMode::HiMetric),
+                                                                    measure.lengths.fonts, texts,
+                                                                    IsItalicStyle(settings.fontItalic));
+    if (!metrics)
+        return std::nullopt;
+    measure.metrics = *metrics;
+    return measure;
+}
+
+std::int32_t PrintedLength(const PrinterLengths& lengths, const LabelMetrics& metrics, const PhotoShape& photo)
+{
+    return LabelLength(PrinterPhotoWidth(lengths.photoHeight, photo), lengths.gap, metrics);
+}
+
 } // namespace
+
+std::optional<std::int32_t> MeasurePrintedLabelLength(const LabelTexts& texts, const PhotoShape& photo,
+                                                      const AppSettings& settings, QPaintDevice* printer)
+{
+    QImage standIn;
+    if (printer == nullptr) {
+        standIn = StandInPrinter(kStandInPrinterPixelsPerInch);
+        printer = &standIn;
+    }
+    const std::optional<PrinterMeasure> measure = MeasureOnPrinter(*printer, texts, settings);
+    if (!measure)
+        return std::nullopt;
+    return PrintedLength(measure->lengths, measure->metrics, photo);
+}
 
 PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& settings, std::int32_t escapement)
 {
@@ -60,15 +99,13 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
                                                                 : kStandInPrinterPixelsPerInch);
         printer = &standIn;
     }
-    const PrinterLengths lengths = MeasurePrinterLengths(*printer, settings, 0);
-    const std::optional<LabelMetrics> measured = MeasureLabelMetrics(*printer,
-                                                                     DeviceMapping::For(*printer, MapMode::HiMetric),
-                                                                     lengths.fonts, texts, italic);
+    const std::optional<PrinterMeasure> measured = MeasureOnPrinter(*printer, texts, settings);
     if (!measured)
         return;
-    state.printerMetrics = *measured;
-    state.printerGap = lengths.gap;
-    state.printerPhotoHeight = lengths.photoHeight;
+    state.printerMetrics = measured->metrics;
+    state.printerGap = measured->lengths.gap;
+    state.printerPhotoHeight = measured->lengths.photoHeight;
+    state.printedLength = PrintedLength(measured->lengths, measured->metrics, photo);
     state.printerPixelsPerInch = printer->logicalDpiY();
     state.printerBand = printer->devType() == QInternal::Printer
                             ? PrintableAcrossPaper(*static_cast<QPagedPaintDevice*>(printer))
@@ -76,9 +113,6 @@ void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const P
 
     const std::int32_t gap = ScaledLength(scaling.previewScale, kGap);
     state.photoWidth = PreviewPhotoWidth(scaling.previewScale, photo);
-    const std::int32_t printedPhotoWidth = PrinterPhotoWidth(state.printerPhotoHeight, photo);
-
     const std::int32_t screenLength = LabelLength(state.photoWidth, gap, state.screenMetrics);
-    const std::int32_t printedLength = LabelLength(printedPhotoWidth, state.printerGap, state.printerMetrics);
-    state.rulerScale = RulerScale(screenLength, printedLength);
+    state.rulerScale = RulerScale(screenLength, state.printedLength);
 }

@@ -22,6 +22,8 @@ struct LabelLayoutState
     std::int32_t printerGap = 0;
     std::int32_t printerPhotoHeight = 0;
     std::int32_t photoWidth = 0; // preview units
+    // The whole printed label measured with printerMetrics (0.01 mm).
+    std::int32_t printedLength = 0;
     float rulerScale = 0.0f;     // preview units per printed 0.01 mm; 0 when unknown
     // The resolution of the last printer that measured, which the stand-in printer takes
     // while none answers; 0 before any.
@@ -41,6 +43,11 @@ struct PrinterLengths
     LabelFontSet fonts;
 };
 PrinterLengths MeasurePrinterLengths(QPaintDevice& printer, const AppSettings& settings, std::int32_t escapement);
+
+// The printed label's length (0.01 mm) measured on `printer`, or on the stand-in printer of
+// kStandInPrinterPixelsPerInch when null; nullopt when a print font cannot be made.
+std::optional<std::int32_t> MeasurePrintedLabelLength(const LabelTexts& texts, const PhotoShape& photo,
+                                                      const AppSettings& settings, QPaintDevice* printer = nullptr);
 
 // The preview fonts of `scaling` as a set (a font never built stands in as the device's
 // default font).

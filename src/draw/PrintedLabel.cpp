@@ -45,7 +45,12 @@ bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const P
     job.labelLength = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, photo).labelLength;
     job.measured = true;
     job.scale = fit == TapeFit::FitTape ? FitTapeScale(device) : 1.0;
-    SetPaperLength(device, PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))));
+    const auto pageLength = static_cast<std::int32_t>(std::lround(job.labelLength * job.scale));
+    if (IsLabelTooLong(job.labelLength) || IsLabelTooLong(pageLength)) {
+        job.tooLong = true;
+        return false;
+    }
+    SetPaperLength(device, PaperLengthTenthsOfMm(pageLength));
     // The page's top edge runs along the paper's left edge (landscape, turned as printer
     // descriptions turn it).
     const PrintableBand band = PrintableAcrossPaper(device);

@@ -29,6 +29,8 @@ struct LabelPrintJob
     // The whole label drawn at this scale (1 unless it is fitted to the tape).
     double scale = 1.0;
     bool measured = false;
+    // Measured longer than kMaxLabelLength (or its page, fitted to the tape, is): refused.
+    bool tooLong = false;
 };
 
 // How the label meets tape that is not 18 mm wide.
@@ -39,7 +41,8 @@ enum class TapeFit {
 
 // Measures the label on `device` and sets the paper's length to the label's length,
 // keeping its width; places the label's band in the middle of what the device prints
-// across the paper. False, with the page untouched, when a print font cannot be made.
+// across the paper. False, with the page untouched, when a print font cannot be made, or
+// when the label or its page would be longer than a label may be (then `job.tooLong`).
 bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const PhotoShape& photo,
                      const AppSettings& settings, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);
 

@@ -194,13 +194,17 @@ public:
                            kCommandLinePixelsPerInch);
     }
 
-    QImage Render(const SeriesLabel& label, JsonObjectText& report)
+    LabelLayoutState Layout(const LabelDrawing& drawing)
     {
-        const LabelDrawing drawing = LabelDrawing::Of(label);
         LabelLayoutState layout;
         // Measured on the stand-in printer: an export neither waits for the print scheduler
         // nor draws a label that depends on the machine's printers.
         RecalcLabelLayout(layout, drawing.texts, drawing.photo, settings_, scaling_, measuring_, nullptr);
+        return layout;
+    }
+
+    QImage Render(const LabelDrawing& drawing, const LabelLayoutState& layout, JsonObjectText& report)
+    {
         const std::int32_t labelLength = LabelLength(layout.photoWidth,
                                                      ScaledLength(scaling_.previewScale, LabelGeometry::kGap),
                                                      layout.screenMetrics);
@@ -307,19 +311,21 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             [&](std::size_t, const SeriesLabel& label) {
                 LabelPrintJob page;
                 if (!document.AddLabel(LabelDrawing::Of(label), job.settings, page)) {
+                    if (page.tooLong)
+                        return LabelDrawn::TooLong;
                     // A full disk under the spool is no fault of the label's.
                     if (const QString full = document.FullDisk(); !full.isEmpty())
                         err << "quillet: " << LoadResString(Ids::kCliCannotWrite).arg(output, full) << Qt::endl;
                     else
                         err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kCliLabelNotDrawn)
                             << Qt::endl;
-                    return false;
+                    return LabelDrawn::Failed;
                 }
                 JsonObjectText report = LabelReport(output, label);
                 report.Add(QStringLiteral("page"), ++pages)
                     .Add(QStringLiteral("labelLength"), static_cast<std::int64_t>(page.labelLength));
                 out << report.Text() << Qt::endl;
-                return true;
+                return LabelDrawn::Drawn;
             },
             progress, err);
         // Nothing is written when no photo could be used.
@@ -342,23 +348,27 @@ int RunExportCommand(const QStringList& arguments, QTextStream& out, QTextStream
             [&](std::size_t, const SeriesLabel& label) {
                 const QString target = kind == ExportKind::Png ? output
                                                                : PreviewFileName(folder, label.PhotoPath(), taken);
+                const LabelDrawing drawing = LabelDrawing::Of(label);
+                const LabelLayoutState layout = renderer.Layout(drawing);
+                if (IsLabelTooLong(layout.printedLength))
+                    return LabelDrawn::TooLong;
                 JsonObjectText report = LabelReport(target, label);
-                const QImage image = renderer.Render(label, report);
+                const QImage image = renderer.Render(drawing, layout, report);
                 // The folder is made with its first label, so a run without one leaves no trace.
                 if (kind == ExportKind::PngFolder && !MakeOutputFolder(output, err))
-                    return false;
+                    return LabelDrawn::Failed;
                 QByteArray png;
                 QBuffer buffer(&png);
                 if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
                     err << "quillet: "
                         << LoadResString(Ids::kCliCannotWrite).arg(target, LoadResString(Ids::kCliImageNotEncoded))
                         << Qt::endl;
-                    return false;
+                    return LabelDrawn::Failed;
                 }
                 if (!WriteExportFile(target, png, err))
-                    return false;
+                    return LabelDrawn::Failed;
                 out << report.Text() << Qt::endl;
-                return true;
+                return LabelDrawn::Drawn;
             },
             progress, err);
     }

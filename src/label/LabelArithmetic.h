@@ -2,6 +2,7 @@
 // The label's arithmetic as plain functions of numbers: photo widths by orientation,
 // label lengths, the ruler's scale, the paper length, and the turns of the photo.
 
+#include "image/PhotoLimits.h"
 #include "label/LabelGeometry.h"
 #include "platform/RotateFlip.h"
 
@@ -34,6 +35,14 @@ std::int32_t PrinterPhotoWidth(std::int32_t photoHeight, const PhotoShape& photo
 
 // Photo + 4 gaps + both columns.
 std::int32_t LabelLength(std::int32_t photoWidth, std::int32_t gap, const LabelMetrics& metrics);
+
+// The longest label made, in 0.01 mm: 1 m, the length a photo's width is held to when it
+// loads. A label that its texts make longer is refused as well.
+inline constexpr std::int32_t kMaxLabelLength = static_cast<std::int32_t>(kMaxLabelMicrometres / 10);
+constexpr bool IsLabelTooLong(std::int32_t labelLength)
+{
+    return labelLength > kMaxLabelLength;
+}
 
 // Preview units per printed unit. 0 when nothing was measured on a printer (printed
 // length not positive): the ruler then draws no ticks.

@@ -4,7 +4,11 @@
 
 Ids UnusablePhotoMessage(int loadResult)
 {
-    return loadResult == LoadResult::kPhotoTooWide ? Ids::kPhotoTooWide : Ids::kUnusableFile;
+    switch (loadResult) {
+    case LoadResult::kPhotoTooWide: return Ids::kPhotoTooWide;
+    case LoadResult::kLabelTooLong: return Ids::kLabelTooLong;
+    default: return Ids::kUnusableFile;
+    }
 }
 
 LoadVerdict JudgeLoadResult(int loadResult)

@@ -14,6 +14,8 @@ namespace LoadResult {
 inline constexpr int kOutOfMemory = -30;   // the image did not fit; the shooting data was read
 inline constexpr int kPhotoTooWide = -31;  // refused: its label would be longer than any tape
 inline constexpr int kPhotoTooLarge = -32; // refused: more pixels, or scans, than any camera's
+// Not a load's: the photo loaded, but its label with its texts would be longer than 1 m.
+inline constexpr int kLabelTooLong = -33;
 } // namespace LoadResult
 
 struct PhotoLoadOutcome

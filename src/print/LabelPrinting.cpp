@@ -1,5 +1,6 @@
 #include "print/LabelPrinting.h"
 
+#include "draw/LabelLayout.h"
 #include "draw/PdfPageSizes.h"
 #include "draw/SpoolFolder.h"
 #include "print/PrinterPage.h"
@@ -14,6 +15,17 @@
 #include <algorithm>
 
 using namespace LabelGeometry;
+
+namespace {
+
+PrintOutcome TooLongOutcome()
+{
+    PrintOutcome refused;
+    refused.error = LoadResString(Ids::kLabelTooLong);
+    return refused;
+}
+
+} // namespace
 
 void PresetFirstPrint(QPrinter& printer, std::int32_t& printCount)
 {
@@ -79,7 +91,8 @@ bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& set
     else if (tape_.isValid())
         printer_.setPageSize(tape_);
     if (!SizePaperToLabel(printer_, label.texts, label.photo, settings, job, fit_)) {
-        failed_ = true;
+        // A label too long is refused alone: nothing of it was drawn, the next may follow.
+        failed_ = failed_ || !job.tooLong;
         return false;
     }
     if (turnPages_)
@@ -171,9 +184,21 @@ PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelDrawing>& lab
         outcome.error = LoadResString(Ids::kNoLabelInPages).arg(chosen.range).arg(labels.size());
         return outcome;
     }
+    // Every chosen label measured on the printer before anything is drawn: one too long
+    // refuses the job, and not even a file that the printer writes is begun.
+    for (const std::size_t index : chosen.indexes) {
+        const LabelDrawing& label = labels[index];
+        if (IsLabelTooLong(MeasurePrintedLabelLength(label.texts, label.photo, settings, &printer).value_or(0)))
+            return TooLongOutcome();
+    }
     LabelPrintSpool spool(printer, chosen.indexes.size(), fit);
-    for (const std::size_t index : chosen.indexes)
-        if (!spool.AddLabel(labels[index], settings, job))
-            break;
+    for (const std::size_t index : chosen.indexes) {
+        if (spool.AddLabel(labels[index], settings, job))
+            continue;
+        // Measured again on the page: a label that comes out longer there is refused too.
+        if (job.tooLong)
+            return TooLongOutcome();
+        break;
+    }
     return spool.Finish(jobName);
 }

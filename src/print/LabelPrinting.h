@@ -48,7 +48,8 @@ public:
     LabelPrintSpool& operator=(const LabelPrintSpool&) = delete;
 
     // Measures `label` on the printer, sets the page's length to it and draws it on a page
-    // of its own; `job` keeps what was measured. False when it could not be drawn.
+    // of its own; `job` keeps what was measured. False when it could not be drawn; a label
+    // refused as too long (`job.tooLong`) leaves the job as it was, for the next label.
     bool AddLabel(const LabelDrawing& label, const AppSettings& settings, LabelPrintJob& job);
 
     // Ends the drawing, writes every page's exact size into the file and sends it to the
@@ -78,6 +79,7 @@ PrintOutcome PrintLabel(QPrinter& printer, const LabelDrawing& label, const AppS
 
 // One job of many labels, a page each in their order, each page as long as its label;
 // `job` keeps what was measured for the last. Nothing is sent unless every page was drawn.
-// A page range chosen in the print dialog picks the labels (page N is label N).
+// A page range chosen in the print dialog picks the labels (page N is label N). A label
+// too long refuses the whole job, said in the outcome's error.
 PrintOutcome PrintLabels(QPrinter& printer, const std::vector<LabelDrawing>& labels, const AppSettings& settings,
                          const QString& jobName, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);

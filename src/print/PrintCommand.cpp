@@ -114,10 +114,12 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
             LabelPrintJob page;
             if (spool.AddLabel(LabelDrawing::Of(label), job.settings, page)) {
                 pages.push_back({label.PhotoPath(), page.labelLength});
-                return true;
+                return LabelDrawn::Drawn;
             }
+            if (page.tooLong)
+                return LabelDrawn::TooLong;
             err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kCliLabelNotDrawn) << Qt::endl;
-            return false;
+            return LabelDrawn::Failed;
         },
         progress, err);
     if (result.drawn == 0 || result.drawFailed)

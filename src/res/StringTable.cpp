@@ -187,6 +187,8 @@ constexpr StringResource kStrings[] = {
      u"There was not enough memory to do this."},
     {Ids::kPhotoTooWide, u"この写真は横に長すぎるため、ラベルにできません。\nラベルの長さは1 mまでです。",
      u"This photo is too wide to make a label of.\nA label can be at most 1 m long."},
+    {Ids::kLabelTooLong, u"このラベルは1 mより長くなるため、作れません。\nラベルの長さは1 mまでです。文字を短くするか、表示する項目を減らしてください。",
+     u"This label would be longer than 1 m.\nA label can be at most 1 m long: shorten its texts or show fewer of them."},
     {Ids::kCannotOpenFile, u"%1\nこのファイルを開くことができません。",
      u"%1\nThis file cannot be opened."},
     {Ids::kProfileNotSaved, u"設定を保存できませんでした。\n%1\n%2",

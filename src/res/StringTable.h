@@ -99,6 +99,7 @@ enum class Ids : int {
     kOpenFilter = 500,
     kOutOfMemory = 501,
     kPhotoTooWide = 502,
+    kLabelTooLong = 503, // a label that its texts make longer than 1 m
     kCannotOpenFile = 520,
     kProfileNotSaved = 521, // the profile's path, then the reason
     // No browser could show the help page; the help page is not installed.

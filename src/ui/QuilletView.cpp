@@ -644,6 +644,14 @@ void CQuilletView::OnFilePrint()
 
 bool CQuilletView::PrintLabels(const std::vector<LabelDrawing>& labels, const QString& jobName)
 {
+    // A label longer than a label may be is refused first, measured on the stand-in
+    // printer; the printer chosen in the dialog measures it again as it prints.
+    for (const LabelDrawing& label : labels) {
+        if (IsLabelTooLong(MeasurePrintedLabelLength(label.texts, label.photo, settings_).value_or(0))) {
+            ShowMessageBox(this, LoadResString(Ids::kLabelTooLong), MessageIcon::Warning);
+            return false;
+        }
+    }
     // Printing needs the scheduler, as it is now: one that does not answer is named, rather
     // than a print dialog that would wait for it for minutes.
     AskPrintSchedulerAgain();

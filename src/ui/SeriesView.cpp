@@ -57,6 +57,8 @@ struct SeriesEvent : QEvent
 {
     SeriesEvent(QEvent::Type type, int loadGeneration) : QEvent(type), generation(loadGeneration) {}
     int generation;
+    std::size_t index = 0;
+    int line = 0;
     SeriesLabel label;
     SeriesReject reject;
 };
@@ -98,21 +100,22 @@ void CSeriesPreview::Clear()
     viewport()->update();
 }
 
-void CSeriesPreview::Add(SeriesLabel&& label, QPaintDevice* printer)
+bool CSeriesPreview::Add(SeriesLabel&& label, QPaintDevice* printer)
 {
     Entry entry{std::move(label), {}, {}};
     entry.texts = entry.label.Texts();
     RecalcLabelLayout(entry.layout, entry.texts, entry.label.Photo(), settings_, scaling_, *viewport(), printer);
+    if (IsLabelTooLong(entry.layout.printedLength))
+        return false;
     entries_.push_back(std::move(entry));
     UpdateScrollRanges();
     viewport()->update();
+    return true;
 }
 
 std::int32_t CSeriesPreview::PrintedLength(std::size_t index) const
 {
-    const Entry& entry = entries_[index];
-    return LabelLength(PrinterPhotoWidth(entry.layout.printerPhotoHeight, entry.label.Photo()), entry.layout.printerGap,
-                       entry.layout.printerMetrics);
+    return entries_[index].layout.printedLength;
 }
 
 std::int64_t CSeriesPreview::TotalPrintedLength() const
@@ -304,8 +307,10 @@ void CSeriesView::Load(const QStringList& paths)
             return !stop.stop_requested();
         };
         MakeSeriesLabels(items, settings, defaults, pixelsPerInch,
-                         {[&](std::size_t, SeriesLabel&& label) {
+                         {[&](std::size_t index, SeriesLabel&& label) {
                               auto* event = new SeriesEvent(kSeriesLabelEvent, generation);
+                              event->index = index;
+                              event->line = items[index].line;
                               event->label = std::move(label);
                               return post(event);
                           },
@@ -337,9 +342,11 @@ void CSeriesView::customEvent(QEvent* event)
     auto* series = static_cast<SeriesEvent*>(event);
     if (series->generation != generation_)
         return; // from a load that was stopped
-    if (event->type() == kSeriesLabelEvent)
-        preview_->Add(std::move(series->label), layoutPrinter_.get());
-    else if (event->type() == kSeriesRejectEvent)
+    if (event->type() == kSeriesLabelEvent) {
+        const QString photoPath = series->label.PhotoPath();
+        if (!preview_->Add(std::move(series->label), layoutPrinter_.get()))
+            rejects_.push_back({series->index, photoPath, series->line, LoadResult::kLabelTooLong});
+    } else if (event->type() == kSeriesRejectEvent)
         rejects_.push_back(series->reject);
     else
         OnSeriesDone();

@@ -39,8 +39,9 @@ public:
 
     void Clear();
     // Lays the label out on this view and on `printer` (the stand-in printer when null)
-    // and shows it after the others.
-    void Add(SeriesLabel&& label, QPaintDevice* printer);
+    // and shows it after the others; false, leaving it out, when it would be longer than a
+    // label may be.
+    bool Add(SeriesLabel&& label, QPaintDevice* printer);
 
     std::size_t Count() const { return entries_.size(); }
     const SeriesLabel& Label(std::size_t index) const { return entries_[index].label; }

@@ -443,4 +443,83 @@ TEST_F(PrintFixture, theProgramPrintsASeriesWithCopiesThroughEachRealDriver)
         GTEST_SKIP() << "no driver queue (run .ci/start-cups)";
 }
 
+// A photo just narrow enough to pass the photo's own 1 m rule still makes a label longer
+// than 1 m once a title stands beside it. Every path refuses that label, as it refuses a
+// photo too wide, and goes on with the rest of a series.
+TEST_F(PrintFixture, aLabelLongerThanAMetreIsLeftOutOnEveryPath)
+{
+    const QString narrow = WriteTestPhoto(folder.filePath(QStringLiteral("strip.jpg")), 6000, 100);
+    const QString small = WriteTestPhoto(folder.filePath(QStringLiteral("small.jpg")), 300, 200);
+    const QString title = QStringLiteral("A fairly long title for this photo");
+    const QString table = WriteTestFile(folder.filePath(QStringLiteral("long.csv")),
+                                        "photo,title\nstrip.jpg," + title.toUtf8() + "\nsmall.jpg,Small\n");
+    const QString refused = QStringLiteral("long.csv:2: ") + narrow + QStringLiteral(": This label would be longer than 1 m.");
+    const QString refusedAlone = narrow + QStringLiteral(": This label would be longer than 1 m.");
+    using Command = int (*)(const QStringList&, QTextStream&, QTextStream&, bool);
+    const Command exportCommand = RunExportCommand;
+    const Command printCommand = RunPrintCommand;
+    const QStringList onTape = {QStringLiteral("--printer"), PrintedJobs::kTapeQueue};
+    const struct
+    {
+        const char* name;
+        Command command;
+        QStringList arguments;
+        QString said;
+        std::size_t labels; // labels made: report lines
+        QString written;    // a file the run must not leave, or must leave with a label
+    } cases[] = {
+        {"PDF", exportCommand, {folder.filePath(QStringLiteral("one.pdf")), narrow, QStringLiteral("--title"), title},
+         refusedAlone, 0, folder.filePath(QStringLiteral("one.pdf"))},
+        {"PNG", exportCommand, {folder.filePath(QStringLiteral("one.png")), narrow, QStringLiteral("--title"), title},
+         refusedAlone, 0, folder.filePath(QStringLiteral("one.png"))},
+        {"series PDF", exportCommand, {folder.filePath(QStringLiteral("rows.pdf")), QStringLiteral("--series"), table},
+         refused, 1, folder.filePath(QStringLiteral("rows.pdf"))},
+        {"series PNG folder", exportCommand,
+         {folder.filePath(QStringLiteral("rows/")), QStringLiteral("--series"), table}, refused, 1,
+         folder.filePath(QStringLiteral("rows/strip.png"))},
+        {"print", printCommand, QStringList{narrow, QStringLiteral("--title"), title} + onTape, refusedAlone, 0, {}},
+        {"series print", printCommand, QStringList{QStringLiteral("--series"), table} + onTape, refused, 1, {}},
+    };
+    const bool haveQueue = PrintedJobs::QueueExists(PrintedJobs::kTapeQueue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.command == printCommand && !haveQueue)
+            continue; // printing needs the scheduler's tape queue (.ci/start-cups)
+        QString outText, errors;
+        QTextStream out(&outText), err(&errors);
+        const int status = c.command(c.arguments + QStringList{QStringLiteral("--settings"), noProfile}, out, err, false);
+        out.flush();
+        err.flush();
+        EXPECT_EQ(status, 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.said)) << errors.toStdString();
+        const QStringList lines = outText.split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(static_cast<std::size_t>(lines.size()), c.labels) << outText.toStdString();
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("strip."))) << line.toStdString();
+        if (c.written.endsWith(QStringLiteral("strip.png")))
+            EXPECT_FALSE(QFileInfo::exists(c.written)); // the row's own PNG, beside the other's
+        else if (!c.written.isEmpty())
+            EXPECT_EQ(QFileInfo::exists(c.written), c.labels > 0);
+        if (c.command == printCommand && c.labels > 0) {
+            const int jobId = QJsonDocument::fromJson(lines[0].toUtf8()).object()[QStringLiteral("jobId")].toInt();
+            const QString pdf = PrintedJobs::WaitForJobPdf(PrintedJobs::kTapeQueue, jobId);
+            ASSERT_FALSE(pdf.isEmpty());
+            EXPECT_EQ(PrintedJobs::PdfPageSizesPoints(pdf).size(), 1u);
+        }
+    }
+
+    // The limit is the label's: the same photo without the title is under 1 m and made.
+    QString outText, errors;
+    QTextStream out(&outText), err(&errors);
+    ASSERT_EQ(RunExportCommand({folder.filePath(QStringLiteral("bare.pdf")), narrow, QStringLiteral("--settings"),
+                                noProfile},
+                               out, err, false),
+              0)
+        << errors.toStdString();
+    out.flush();
+    const int length = QJsonDocument::fromJson(outText.toUtf8()).object()[QStringLiteral("labelLength")].toInt();
+    EXPECT_GT(length, 90000);
+    EXPECT_LE(length, 100000);
+}
+
 } // namespace

@@ -8,9 +8,12 @@
 #include "platform/WinResult.h"
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
+#include "res/StringTable.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +349,41 @@ TEST(PrintedPage, beginningSetsThePaperLengthAndKeepsItsWidth)
     const QSizeF before = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
     EXPECT_FALSE(SizePaperToLabel(printer, texts, PhotoShape{300, 400, 1, 1}, settings, job));
     EXPECT_EQ(printer.pageLayout().pageSize().size(QPageSize::Millimeter), before);
+}
+
+// A label that its title makes longer than 1 m is refused on the printer itself: the page
+// stays as it was, the stand-in printer measures the same length, and a job holding it
+// sends nothing and says why, before a file of the printer's is even begun.
+TEST(PrintedPage, aLabelLongerThanAMetreIsRefusedOnThePrinter)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("label.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QSizeF(18, 100), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    AppSettings settings;
+    settings.fontWeight = 400;
+    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    LabelTexts texts;
+    texts.labelTitle = QStringLiteral("A fairly long title for this photo");
+    const PhotoShape strip{6840, 114, 0, 0}; // the thumbnail of a 6000 × 100 photo
+    const QSizeF before = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    LabelPrintJob job;
+    EXPECT_FALSE(SizePaperToLabel(printer, texts, strip, settings, job));
+    EXPECT_TRUE(job.tooLong);
+    EXPECT_GT(job.labelLength, kMaxLabelLength);
+    EXPECT_EQ(printer.pageLayout().pageSize().size(QPageSize::Millimeter), before);
+    EXPECT_NEAR(MeasurePrintedLabelLength(texts, strip, settings).value_or(0), job.labelLength, 100);
+
+    const PhotoThumbnail thumbnail = QuadrantThumbnail(40, 30);
+    const LabelTexts plain;
+    const PrintOutcome outcome = PrintLabels(
+        printer, {{plain, &thumbnail, PhotoShape{40, 30, 1, 1}}, {texts, &thumbnail, strip}}, settings,
+        QStringLiteral("long"), job);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.error, LoadResString(Ids::kLabelTooLong));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 } // namespace

@@ -611,6 +611,46 @@ TEST_F(QuilletViewTest, printGoesThroughTheDialogAndCancelPrintsNothing)
     EXPECT_EQ(view->PrintCount(), 3);
 }
 
+// A photo narrow enough for the photo's own 1 m rule, whose label a title makes longer
+// than 1 m: the print is refused with the message before the dialog opens; with a short
+// title the same photo prints.
+TEST_F(QuilletViewTest, aLabelLongerThanAMetreIsRefusedBeforeThePrintDialog)
+{
+    QImage strip(6000, 100, QImage::Format_RGB32);
+    strip.fill(qRgb(200, 60, 40));
+    const QString photo = directory.filePath(QStringLiteral("strip.jpg"));
+    ASSERT_TRUE(strip.save(photo, "JPEG"));
+    ASSERT_TRUE(view->StartPhotoLoad(photo));
+    ASSERT_TRUE(WaitForLoad().has_value());
+    ASSERT_TRUE(messages.empty());
+
+    const QString pdf = directory.filePath(QStringLiteral("label.pdf"));
+    int dialogs = 0;
+    view->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    view->TitleEdit()->setText(QStringLiteral("A fairly long title for this photo"));
+    view->CommitTitle();
+    view->OnFilePrint();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, LoadResString(Ids::kLabelTooLong));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    view->TitleEdit()->setText(QStringLiteral("Strip"));
+    view->CommitTitle();
+    view->OnFilePrint();
+    EXPECT_EQ(dialogs, 1);
+    // Only the file printer's warning that it is no tape printer follows.
+    for (std::size_t i = 1; i < messages.size(); ++i)
+        EXPECT_NE(messages[i].text, LoadResString(Ids::kLabelTooLong));
+    EXPECT_TRUE(view->LastPrint().printed) << view->LastPrint().error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
 // The window's print on the print scheduler's queues, what they printed read back.
 struct TapePrintTest : QuilletViewTest
 {

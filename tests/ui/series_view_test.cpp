@@ -159,6 +159,29 @@ TEST_F(SeriesViewTest, aTableShowsItsLabelsOneUnderAnotherWithCountAndTapeLength
     EXPECT_EQ(preview->verticalScrollBar()->value(), band);
 }
 
+// A row whose title makes its label longer than 1 m (the photo alone passes the photo's
+// own rule) is left out like a photo that cannot be used, and said so; the rest prints.
+TEST_F(SeriesViewTest, aRowWhoseLabelIsLongerThanAMetreIsLeftOutAndSaid)
+{
+    const QString strip = Photo(QStringLiteral("strip.jpg"), 6000, 100);
+    Photo(QStringLiteral("small.jpg"), 300, 200);
+    const QString table = File(QStringLiteral("long.csv"), "photo,title\n"
+                                                           "strip.jpg,A fairly long title for this photo and more\n"
+                                                           "small.jpg,Small\n");
+    OpenSeries({table});
+    CSeriesPreview* preview = series->Preview();
+    ASSERT_EQ(preview->Count(), 1u);
+    EXPECT_EQ(QFileInfo(preview->Label(0).PhotoPath()).fileName(), QStringLiteral("small.jpg"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].split(u'\n').contains(strip + QStringLiteral(": ") +
+                                                  LoadResString(Ids::kLabelTooLong).section(u'\n', 0, 0)))
+        << messages[0].toStdString();
+    EXPECT_EQ(series->Summary()->text(),
+              LoadResString(Ids::kSeriesSummary)
+                  .arg(1)
+                  .arg(FormatMillimetres(static_cast<double>(preview->PrintedLength(0)) / 100.0)));
+}
+
 TEST_F(SeriesViewTest, severalPhotosMakeASeriesInTheirOrderAndNoMessageWhenAllAreUsable)
 {
     const QStringList photos = {Photo(QStringLiteral("b.jpg"), 300, 200), Photo(QStringLiteral("a.jpg"), 200, 300)};
