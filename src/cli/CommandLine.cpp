@@ -1,17 +1,14 @@
 #include "cli/CommandLine.h"
 
 #include "cli/InfoCommand.h"
-#include "image/PhotoLimits.h"
-#include "loader/PhotoLoader.h"
+#include "label/PhotoLoadOutcome.h"
 #include "platform/PathBytes.h"
 #include "platform/RegularFile.h"
+#include "res/FileErrors.h"
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
-
-#include <cerrno>
-#include <cstring>
 
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
                              CommandLineOptions& options, QTextStream& err, int maxPositional)
@@ -93,19 +90,6 @@ AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStre
     // What is said from here on is said in the language the profile chose.
     SetLanguage(LanguageForChoice(settings.language));
     return settings;
-}
-
-QString UnusablePhotoReason(const QString& path, int* fileError, int loadResult)
-{
-    const int error = RegularFileError(ToFileSystemPath(path));
-    if (fileError)
-        *fileError = error;
-    if (error != 0)
-        return FileErrorText(error);
-    if (loadResult == LoadResult::kPhotoTooLarge)
-        return LoadResString(Ids::kCliPhotoTooLarge).arg(kMaxPhotoPixels / 1'000'000);
-    // The message's first line; the rest explains the window's open dialog.
-    return LoadResString(UnusablePhotoMessage(loadResult)).replace(u'\r', u'\n').split(u'\n').first();
 }
 
 int ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult)

@@ -40,11 +40,6 @@ QString VersionText();
 // profile. A named file that cannot be read is said on err, and the defaults are used.
 AppSettings LoadCommandLineSettings(const CommandLineOptions& options, QTextStream& err);
 
-// Why a photo could not be used, in a few words: what stopped its file from being opened,
-// or else the first line of the program's message for a file it cannot read as a photo.
-// `fileError`, when given, receives the system's error number of opening it (0 when the
-// file itself could be opened).
-QString UnusablePhotoReason(const QString& path, int* fileError = nullptr, int loadResult = 0);
 // Says on err, with the path, why a photo could not be used. Returns the system's error
 // number of opening its file, or 0 when the file itself could be opened.
 int ReportUnusablePhoto(const QString& path, QTextStream& err, int loadResult = 0);

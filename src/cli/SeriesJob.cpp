@@ -1,6 +1,7 @@
 #include "cli/SeriesJob.h"
 
 #include "label/LensList.h"
+#include "label/PhotoLoadOutcome.h"
 #include "loader/PhotoLoader.h"
 #include "res/StringTable.h"
 #include "series/SeriesProblemText.h"

@@ -36,3 +36,9 @@ enum class LoadVerdict { Refresh, OutOfMemoryThenRefresh, Unusable };
 LoadVerdict JudgeLoadResult(int loadResult);
 // The message that tells why a photo with this result cannot be used.
 Ids UnusablePhotoMessage(int loadResult);
+
+// Why a photo could not be used, in a few words of the current language: what stopped its
+// file from being opened, or else the first line of the message for a file that cannot be
+// read as a photo (`loadResult`). `fileError`, when given, receives the system's error
+// number of opening it (0 when the file itself could be opened).
+QString UnusablePhotoReason(const QString& path, int* fileError = nullptr, int loadResult = 0);

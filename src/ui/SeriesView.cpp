@@ -8,8 +8,6 @@
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
 #include "label/PhotoLoadOutcome.h"
-#include "platform/PathBytes.h"
-#include "platform/RegularFile.h"
 #include "res/StringTable.h"
 #include "res/FileErrors.h"
 #include "series/SeriesProblemText.h"
@@ -35,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -66,15 +63,6 @@ struct SeriesEvent : QEvent
 int LengthToPixels(std::int32_t length, int pixelsPerInch)
 {
     return MulDiv(length, pixelsPerInch, 2540);
-}
-
-// Why a photo was left out: what the file system said of it, or the first line of the
-// message the form shows for such a photo.
-QString RejectReason(const SeriesReject& reject)
-{
-    if (const int error = RegularFileError(ToFileSystemPath(reject.photoPath)); error != 0)
-        return QString::fromLocal8Bit(std::strerror(error));
-    return LoadResString(UnusablePhotoMessage(reject.loadResult)).replace(u'\r', u'\n').section(u'\n', 0, 0);
 }
 
 } // namespace
@@ -366,7 +354,7 @@ void CSeriesView::OnSeriesDone()
     if (!rejects_.empty()) {
         lines << LoadResString(Ids::kSeriesPhotosLeftOut);
         for (const SeriesReject& reject : rejects_)
-            lines << reject.photoPath + QStringLiteral(": ") + RejectReason(reject);
+            lines << reject.photoPath + QStringLiteral(": ") + UnusablePhotoReason(reject.photoPath, nullptr, reject.loadResult);
     }
     QStringList rows;
     for (const SeriesCsvProblem& problem : source_.problems)

@@ -11,6 +11,7 @@
 #include "draw/LabelPreview.h"
 #include "label/LabelArithmetic.h"
 #include "print/LabelPrinting.h"
+#include "res/FileErrors.h"
 #include "res/StringTable.h"
 #include "text/OneDecimal.h"
 #include "ui/Commands.h"
@@ -36,7 +37,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -385,7 +385,7 @@ TEST_F(SeriesViewTest, opensOverTheMainWindowClosesWithTheKeysAndSaysWhyEachPhot
     ASSERT_EQ(messages.size(), 1);
     const QString gone = folder.filePath(QStringLiteral("gone.jpg"));
     const QStringList lines = messages[0].split(u'\n');
-    EXPECT_TRUE(lines.contains(gone + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT))))
+    EXPECT_TRUE(lines.contains(gone + QStringLiteral(": ") + FileErrorText(ENOENT)))
         << messages[0].toStdString();
 
     // The print dialog proposes a file named after the table, not the window.
