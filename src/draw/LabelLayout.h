@@ -1,6 +1,6 @@
 #pragma once
 // Laying the label out: the texts measured with the user's font on the preview and on
-// the default printer, the photo's width, and the ruler's scale between the two.
+// the printer, the photo's width, and the ruler's scale between the two.
 
 #include "draw/LabelMeasure.h"
 #include "draw/PageSetup.h"
@@ -16,7 +16,7 @@ class QPaintDevice;
 struct LabelLayoutState
 {
     LabelMetrics screenMetrics;  // preview units (0.01 mm × previewScale)
-    LabelMetrics printerMetrics; // 0.01 mm on the default printer
+    LabelMetrics printerMetrics; // 0.01 mm on the measuring printer
     // The gap and photo height measured with printerMetrics, so that a layout without a
     // printer still sets the ruler by a whole printed label.
     std::int32_t printerGap = 0;

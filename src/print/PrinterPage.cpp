@@ -111,14 +111,21 @@ QString CutPartsText(const BandCut& cut)
     return parts.join(LoadResString(Ids::kCutListSeparator));
 }
 
-std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait)
+namespace {
+
+// Whether the toolkit's printing calls may be made: the scheduler has answered (waiting
+// for it within its limit where `wait` allows).
+bool SchedulerAnswers(SchedulerWait wait)
 {
     AskPrintScheduler();
     const SchedulerAnswer answer = wait == SchedulerWait::UpToTheLimit ? WaitForPrintScheduler()
                                                                        : PrintSchedulerAnswer();
-    if (answer != SchedulerAnswer::Answers)
-        return nullptr;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    return answer == SchedulerAnswer::Answers;
+}
+
+// A printer on the queue `info` on its own default paper; null for no queue.
+std::unique_ptr<QPrinter> OpenQueue(const QPrinterInfo& info)
+{
     if (info.isNull())
         return nullptr;
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -126,9 +133,26 @@ std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait)
     return printer;
 }
 
+} // namespace
+
+std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait)
+{
+    return SchedulerAnswers(wait) ? OpenQueue(QPrinterInfo::defaultPrinter()) : nullptr;
+}
+
+std::unique_ptr<QPrinter> OpenStartingPrinter(const AppSettings& settings, SchedulerWait wait)
+{
+    if (!SchedulerAnswers(wait))
+        return nullptr;
+    if (!settings.printerName.isEmpty())
+        if (std::unique_ptr<QPrinter> remembered = OpenQueue(QPrinterInfo::printerInfo(settings.printerName)))
+            return remembered;
+    return OpenQueue(QPrinterInfo::defaultPrinter());
+}
+
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
                        const AppSettings& settings, const PreviewScaling& scaling, QPaintDevice& preview)
 {
-    const std::unique_ptr<QPrinter> printer = OpenDefaultPrinter(SchedulerWait::None);
+    const std::unique_ptr<QPrinter> printer = OpenStartingPrinter(settings, SchedulerWait::None);
     RecalcLabelLayout(state, texts, photo, settings, scaling, preview, printer.get());
 }

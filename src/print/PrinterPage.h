@@ -60,8 +60,14 @@ enum class SchedulerWait {
 // answer (within the wait allowed).
 std::unique_ptr<QPrinter> OpenDefaultPrinter(SchedulerWait wait = SchedulerWait::UpToTheLimit);
 
-// The layout of RecalcLabelLayout on the system's default printer, opened anew for every
-// call, once the print scheduler has answered; until then (and when it does not answer) on
-// the stand-in printer. This never waits for the scheduler.
+// The printer the print dialog starts on, which is also the one the label is measured on:
+// the tape queue printed on last (`settings.printerName`) while the scheduler still has
+// it, else the system's default printer; null as for OpenDefaultPrinter.
+std::unique_ptr<QPrinter> OpenStartingPrinter(const AppSettings& settings,
+                                              SchedulerWait wait = SchedulerWait::UpToTheLimit);
+
+// The layout of RecalcLabelLayout on the starting printer, opened anew for every call, once
+// the print scheduler has answered; until then (and when it does not answer) on the
+// stand-in printer. This never waits for the scheduler.
 void RecalcLabelLayout(LabelLayoutState& state, const LabelTexts& texts, const PhotoShape& photo,
                        const AppSettings& settings, const PreviewScaling& scaling, QPaintDevice& preview);

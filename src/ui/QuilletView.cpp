@@ -32,7 +32,6 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -663,14 +662,7 @@ bool CQuilletView::PrintLabels(const std::vector<LabelDrawing>& labels, const QS
         // The tape queue printed on last, on the paper it has loaded; before any, or when it
         // is gone, the default queue; without any queue the dialog can still print into a
         // file.
-        const QPrinterInfo remembered =
-            settings_.printerName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(settings_.printerName);
-        if (!remembered.isNull()) {
-            printer_ = std::make_unique<QPrinter>(remembered, QPrinter::HighResolution);
-            UseQueueDefaults(*printer_);
-        } else {
-            printer_ = OpenDefaultPrinter();
-        }
+        printer_ = OpenStartingPrinter(settings_);
         if (!printer_)
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }

@@ -279,7 +279,7 @@ void CSeriesView::Load(const QStringList& paths)
         return;
     }
 
-    layoutPrinter_ = OpenDefaultPrinter();
+    layoutPrinter_ = OpenStartingPrinter(settings_);
     loading_ = true;
     progressBar_->setRange(0, static_cast<int>(source_.items.size()));
     progressBar_->setValue(0);

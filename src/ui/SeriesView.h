@@ -131,7 +131,7 @@ private:
 
     SeriesSource source_;
     std::vector<SeriesReject> rejects_;
-    std::unique_ptr<QPrinter> layoutPrinter_; // the default printer the labels are measured on
+    std::unique_ptr<QPrinter> layoutPrinter_; // the printer a print starts on, which measures the labels
     std::jthread worker_;
     int generation_ = 0; // tells a stopped load's late events from the current load's
     bool loading_ = false;

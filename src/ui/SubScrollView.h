@@ -49,8 +49,9 @@ public:
     void OnInitialUpdate();
     bool InitialUpdateDone() const { return initialUpdateDone_; }
 
-    // Lays the label out on this view and on the system's default printer (or on
-    // `printer` where one is given, as tests do). Laid out before the print scheduler has
+    // Lays the label out on this view and on the printer a print starts on: the tape queue
+    // printed on last, else the system's default printer (or on `printer` where one is
+    // given, as tests do). Laid out before the print scheduler has
     // answered, on the stand-in, it is laid out again once the scheduler answers.
     void RecalcLabelLayout();
     void RecalcLabelLayout(QPaintDevice* printer);

@@ -46,6 +46,7 @@
 #include "draw/DarkPalette.h"
 #include "label/LabelGeometry.h"
 #include "print/LabelPrinting.h"
+#include "print/PrintScheduler.h"
 #include "print/PrinterPage.h"
 #include "support/PrintedJobs.h"
 
@@ -705,11 +706,16 @@ TEST_F(TapePrintTest, theTapeQueueAsDefaultPrintsTheLabelFromThePagesCorner)
     if (!LoadLabel())
         GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
     // The tape queue as this program's default printer, and nothing changed in the dialog.
+    const bool wasSet = qEnvironmentVariableIsSet("LPDEST");
     const QByteArray before = qgetenv("LPDEST");
     qputenv("LPDEST", PrintedJobs::kTapeQueue.toUtf8());
     ChooseInDialog();
     view->OnFilePrint();
-    qputenv("LPDEST", before);
+    // Left unset when it was: an empty one would leave the tests after it no default printer.
+    if (wasSet)
+        qputenv("LPDEST", before);
+    else
+        qunsetenv("LPDEST");
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
     const PrintOutcome& printed = view->LastPrint();
     ASSERT_TRUE(printed.printed) << printed.error.toStdString();
@@ -1034,6 +1040,42 @@ TEST_F(TapePrintTest, thePrintDialogStartsOnTheTapeQueuePrintedOnLast)
     view->OnFilePrint();
     ASSERT_TRUE(view->LastPrint().printed) << view->LastPrint().error.toStdString();
     EXPECT_EQ(settings.printerName, PrintedJobs::kTapeQueue);
+}
+
+// The label is measured where it will print: on the queue printed on last, whose band the
+// preview outlines, not on the system's default printer.
+TEST_F(TapePrintTest, theLabelIsMeasuredOnTheQueuePrintedOnLast)
+{
+    if (!LoadLabel() || !PrintedJobs::QueueExists(PrintedJobs::kNarrowTapeQueue))
+        GTEST_SKIP() << "no sample photo or no tape queues (run .ci/start-cups)";
+    ASSERT_EQ(WaitForPrintScheduler(), SchedulerAnswer::Answers);
+    const std::unique_ptr<QPrinter> standard = OpenDefaultPrinter();
+    ASSERT_NE(standard, nullptr);
+    QPrinter narrow(QPrinterInfo::printerInfo(PrintedJobs::kNarrowTapeQueue), QPrinter::HighResolution);
+    UseQueueDefaults(narrow);
+    const PrintableBand narrowBand = PrintableAcrossPaper(narrow);
+    const PrintableBand standardBand = PrintableAcrossPaper(*standard);
+    ASSERT_NE(narrowBand.Printable(), standardBand.Printable()) << "the queues print bands of their own";
+
+    const struct
+    {
+        QString remembered;
+        PrintableBand band;
+        const char* what;
+    } cases[] = {
+        {PrintedJobs::kNarrowTapeQueue, narrowBand, "on the queue printed on last"},
+        {QStringLiteral("NoSuchQueueAnywhere"), standardBand, "on the default where that queue is gone"},
+        {QString(), standardBand, "on the default before any print"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.printerName = c.remembered;
+        view->Preview()->RecalcLabelLayout();
+        const PrintableBand measured = view->Preview()->layout.printerBand;
+        EXPECT_EQ(measured.paperWidth, c.band.paperWidth);
+        EXPECT_EQ(measured.leftMargin, c.band.leftMargin);
+        EXPECT_EQ(measured.rightMargin, c.band.rightMargin);
+    }
 }
 
 TEST_F(TapePrintTest, withNothingRememberedTheDialogStartsOnTheDefaultQueue)
