@@ -1,6 +1,7 @@
 #pragma once
-// The label preview's scale and painting: the dark view with its ruler and the label as
-// it will print, drawn into any painter, so that the window and the export share it.
+// The label preview's scale, colours and width: the dark view with its ruler and the
+// label as it will print, which the window and the PNG export draw alike
+// (PreviewPlacement).
 
 #include "draw/DarkPalette.h"
 #include "draw/LabelDrawing.h"
@@ -34,14 +35,6 @@ inline constexpr int kPreviewScrollBarPixels = 14;
 // of a device with `pixelsPerInch` vertical resolution.
 PreviewScales SetUpPreviewScales(PreviewScaling& scaling, const AppSettings& settings, int clientHeightPixels,
                                  int scrollBarHeightPixels, bool scrollBarShowing, int pixelsPerInch);
-
-// Paints the whole view of `label`, laid out as `layout` says, on a painter active on
-// `device`: background, label, texts, ruler, photo. `client` is the visible area in
-// device pixels and `scroll` the scroll position in device pixels. Returns the scroll width: the label length plus 10 mm, or more
-// where the ruler's last number reaches further.
-std::int32_t PaintLabelPreview(QPainter& painter, QPaintDevice& device, const QRect& client, QPoint scroll,
-                               const AppSettings& settings, const PreviewScaling& scaling,
-                               const LabelLayoutState& layout, const LabelDrawing& label);
 
 // Width in device pixels that shows the whole label and the room after it.
 int PreviewPaintWidth(QPaintDevice& device, const QRect& client, std::int32_t labelLength);

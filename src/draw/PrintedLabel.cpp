@@ -16,12 +16,6 @@
 
 using namespace LabelGeometry;
 
-namespace {
-
-constexpr std::int32_t kUpsideDown = 1800;
-
-} // namespace
-
 double FitTapeScale(const QPagedPaintDevice& device)
 {
     const PrintableBand band = PrintableAcrossPaper(device);
@@ -34,7 +28,7 @@ bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const P
                      const AppSettings& settings, LabelPrintJob& job, TapeFit fit)
 {
     job = {};
-    const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
+    const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kTurnedTextEscapement);
     const std::optional<LabelMetrics> metrics = MeasureLabelMetrics(device,
                                                                     DeviceMapping::For(device, MapMode::HiMetric),
                                                                     lengths.fonts, texts,
@@ -65,39 +59,4 @@ QSizeF PagePoints(const QPagedPaintDevice& device)
     const QPageLayout layout = device.pageLayout();
     const QSizeF points = layout.pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
     return layout.orientation() == QPageLayout::Landscape ? points.transposed() : points;
-}
-
-bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,
-                      const LabelPrintJob& job)
-{
-    const PrinterLengths lengths = MeasurePrinterLengths(device, settings, kUpsideDown);
-    // A label fitted to the tape: everything about the page's corner by one factor.
-    painter.save();
-    painter.scale(job.scale, job.scale);
-    struct Restore
-    {
-        QPainter& painter;
-        ~Restore() { painter.restore(); }
-    } restore{painter};
-    DeviceCanvas canvas(painter, device, MapMode::HiMetric);
-    const LabelFontSet& fonts = lengths.fonts;
-    for (const LogFont* font : {&fonts.caption, &fonts.info, &fonts.author, &fonts.title})
-        if (!RealizeFont(*font, device, canvas.Mapping()))
-            return false;
-
-    const PrintPlan plan = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, label.photo, job.bandTop);
-    if (label.HasPhoto()) {
-        const PhotoThumbnail& thumbnail = *label.thumbnail;
-        const QImage pixels = WrapThumbnailPixels(thumbnail.bits.data(), static_cast<qsizetype>(thumbnail.bits.size()),
-                                                  thumbnail.thumbnailWidth, thumbnail.thumbnailHeight);
-        // First row at −photoHeight, last at 0: on the y-up page the mirrored photo lands
-        // turned by 180°.
-        canvas.DrawImage(ApplyRotateFlip(pixels, PrintRotateFlip(label.photo)), plan.photoOrigin.x, plan.photoOrigin.y,
-                         plan.photoWidth, plan.photoHeight);
-    }
-
-    const auto items = LabelTextItems(fonts, label.texts);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        canvas.TextOut(plan.texts[i].x, plan.texts[i].y, items[i].text, *items[i].font, Qt::black);
-    return true;
 }

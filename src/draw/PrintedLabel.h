@@ -1,7 +1,8 @@
 #pragma once
 // The label as it is printed, on any paged device (a printer, a PDF file): measured on
 // the device, the page as long as the label, and the whole label turned by 180° (texts
-// and photo), as the label printer's driver expects it.
+// and photo), as the label printer's driver expects it. The page is drawn like any
+// other view of the label, by DrawLabel at its PagePlacement.
 
 #include "draw/LabelDrawing.h"
 #include "label/LabelArithmetic.h"
@@ -33,6 +34,9 @@ struct LabelPrintJob
     bool tooLong = false;
 };
 
+// Texts on a printed page are turned by a half (tenths of a degree).
+inline constexpr std::int32_t kTurnedTextEscapement = 1800;
+
 // How the label meets tape that is not 18 mm wide.
 enum class TapeFit {
     LabelSize, // 18 mm high whatever the tape: cut on narrower tape, centred on wider
@@ -53,8 +57,3 @@ double FitTapeScale(const QPagedPaintDevice& device);
 // The size the device's page is set to, in points, as it lies on the page (landscape:
 // length first).
 QSizeF PagePoints(const QPagedPaintDevice& device);
-
-// Draws the page on a painter that is active on `device` (the printer). Draws nothing
-// and returns false when a print font cannot be made.
-bool DrawPrintedLabel(QPainter& painter, QPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,
-                      const LabelPrintJob& job);

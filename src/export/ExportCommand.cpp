@@ -159,7 +159,7 @@ public:
             return false;
         }
         pagePoints_.push_back(PagePoints(*writer_));
-        return DrawPrintedLabel(painter_, *writer_, label, settings, job);
+        return DrawLabel(painter_, *writer_, label, PagePlacement(*writer_, label, settings, job)).drawn;
     }
 
     // Ends the document and puts it in place of `target`.
@@ -212,7 +212,8 @@ public:
         QImage image = PreviewImage(PreviewPaintWidth(measuring_, clientRect, labelLength), client_.height());
         {
             QPainter painter(&image);
-            PaintLabelPreview(painter, image, clientRect, QPoint(0, 0), settings_, scaling_, layout, drawing);
+            DrawLabel(painter, image, drawing,
+                      PreviewPlacement(image, drawing, settings_, scaling_, layout, clientRect, QPoint(0, 0)));
         }
         report.Add(QStringLiteral("width"), static_cast<std::int64_t>(image.width()))
             .Add(QStringLiteral("height"), static_cast<std::int64_t>(image.height()))

@@ -134,7 +134,7 @@ bool LabelPrintSpool::DrawPage(const LabelDrawing& label, const AppSettings& set
             painter_->rotate(90.0);
         }
     }
-    const bool drawn = DrawPrintedLabel(*painter_, printer_, label, settings, job);
+    const bool drawn = DrawLabel(*painter_, printer_, label, PagePlacement(printer_, label, settings, job)).drawn;
     painter_->restore();
     if (!drawn) {
         failed_ = true;

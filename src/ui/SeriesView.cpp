@@ -162,8 +162,10 @@ void CSeriesPreview::paintEvent(QPaintEvent* /*event*/)
         const Entry& entry = entries_[i];
         {
             QPainter bandPainter(&band);
-            PaintLabelPreview(bandPainter, band, client, QPoint(horizontalScrollBar()->value(), 0), settings_, scaling_,
-                              entry.layout, entry.Drawing());
+            const LabelDrawing drawing = entry.Drawing();
+            DrawLabel(bandPainter, band, drawing,
+                      PreviewPlacement(band, drawing, settings_, scaling_, entry.layout, client,
+                                       QPoint(horizontalScrollBar()->value(), 0)));
         }
         painter.drawImage(0, y, band);
     }

@@ -1,6 +1,7 @@
 #include "ui/SubScrollView.h"
 
 #include "draw/DeviceCanvas.h"
+#include "draw/LabelDrawing.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelGeometry.h"
 #include "print/PrintScheduler.h"
@@ -156,9 +157,11 @@ void CSubScrollView::paintEvent(QPaintEvent* /*event*/)
 {
     QWidget* area = viewport();
     QPainter painter(area);
-    const std::int32_t painted = PaintLabelPreview(painter, *area, area->rect(),
-                                                   QPoint(horizontalScrollBar()->value(), 0), settings_, scaling,
-                                                   layout, {texts, &thumbnail, Photo()});
+    const LabelDrawing drawing{texts, &thumbnail, Photo()};
+    const std::int32_t painted = DrawLabel(painter, *area, drawing,
+                                           PreviewPlacement(*area, drawing, settings_, scaling, layout, area->rect(),
+                                                            QPoint(horizontalScrollBar()->value(), 0)))
+                                     .extent;
     if (settings_.unitMm == 1 || settings_.unitInch == 1)
         scrollWidth = painted;
     // Focused from the keyboard, the view says so with a dotted frame round its edge.

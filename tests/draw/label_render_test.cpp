@@ -2,6 +2,7 @@
 
 #include "support/QtTestApplication.h"
 
+#include "draw/LabelDrawing.h"
 #include "draw/LabelLayout.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelFonts.h"
@@ -96,8 +97,10 @@ struct PreviewFixture : ::testing::Test
         RecalcLabelLayout(layout, texts, photo, settings, scaling, measuring, printerDevice);
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         QPainter painter(&image);
-        PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings, scaling,
-                          layout, {texts, &thumbnail, photo});
+        const LabelDrawing label{texts, &thumbnail, photo};
+        DrawLabel(painter, image, label,
+                  PreviewPlacement(image, label, settings, scaling, layout, QRect(0, 0, kClientWidth, kClientHeight),
+                                   QPoint(0, 0)));
         if (layoutOut)
             *layoutOut = layout;
         return image;
@@ -221,8 +224,10 @@ TEST_F(PreviewFixture, aNarrowPrintersBandIsOutlinedOverTheLabel)
         QImage image = DeviceImage(kClientWidth, kClientHeight, 96);
         {
             QPainter painter(&image);
-            PaintLabelPreview(painter, image, QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0), settings, scaling,
-                              layout, {texts, &none, photo});
+            const LabelDrawing label{texts, &none, photo};
+            DrawLabel(painter, image, label,
+                      PreviewPlacement(image, label, settings, scaling, layout,
+                                       QRect(0, 0, kClientWidth, kClientHeight), QPoint(0, 0)));
         }
         int bandPixels = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -255,8 +260,10 @@ TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
     QImage scrolled = DeviceImage(kClientWidth, kClientHeight, 96);
     {
         QPainter painter(&scrolled);
-        PaintLabelPreview(painter, scrolled, QRect(0, 0, kClientWidth, kClientHeight), QPoint(30, 0), settings, scaling,
-                          layout, {texts, &thumbnail, photo});
+        const LabelDrawing label{texts, &thumbnail, photo};
+        DrawLabel(painter, scrolled, label,
+                  PreviewPlacement(scrolled, label, settings, scaling, layout, QRect(0, 0, kClientWidth, kClientHeight),
+                                   QPoint(30, 0)));
     }
     int differing = 0;
     for (int y = 0; y < kClientHeight; ++y)
@@ -296,7 +303,8 @@ TEST(PrintedPage, photoAndTextsComeOutTurnedBy180Degrees)
                                                 MeasurePrinterLengths(page, settings, 1800).fonts, texts, false);
         {
             QPainter painter(&page);
-            ASSERT_TRUE(DrawPrintedLabel(painter, page, {texts, &thumbnail, photo}, settings, job));
+            const LabelDrawing label{texts, &thumbnail, photo};
+            ASSERT_TRUE(DrawLabel(painter, page, label, PagePlacement(page, label, settings, job)).drawn);
         }
         const PrintPlan plan = PlanPrintedLabel(job.printMetrics, 212, 1516, photo);
         const QRect slot(MulDiv(plan.photoOrigin.x, 600, 2540), 0, MulDiv(plan.photoWidth, 600, 2540),
@@ -413,6 +421,140 @@ TEST(DefaultPrinter, printsOneLabelPageThroughTheSystemQueue)
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
     EXPECT_NEAR(size.width(), paper.width(), 0.01);
     EXPECT_NEAR(size.height(), PaperLengthTenthsOfMm(job.labelLength) / 10.0, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+// The sums of grey over every rectangle from an image's corner, for block means in a step.
+class GreySums
+{
+public:
+    explicit GreySums(const QImage& image) : width_(image.width() + 1), sums_(width_ * (image.height() + 1))
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sums_[At(x + 1, y + 1)] = qGray(image.pixel(x, y)) + sums_[At(x, y + 1)] + sums_[At(x + 1, y)] -
+                                          sums_[At(x, y)];
+    }
+    // The mean grey of the square of `side` pixels from (x, y).
+    int Mean(int x, int y, int side) const
+    {
+        const std::int64_t sum = sums_[At(x + side, y + side)] - sums_[At(x, y + side)] - sums_[At(x + side, y)] +
+                                 sums_[At(x, y)];
+        return static_cast<int>(sum / (side * side));
+    }
+
+private:
+    std::size_t At(int x, int y) const { return static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x); }
+    std::size_t width_;
+    std::vector<std::int64_t> sums_;
+};
+
+// Where two drawings of the same thing part: each block of `block` × `block` pixels of
+// `a` (from `fromA`) is compared with the blocks of `b` within `slack` pixels of the same
+// place (from `fromB`), by mean grey, over `size`; how many find none within `tolerance`.
+struct Parting
+{
+    int blocks = 0;
+    int apart = 0;
+    int worst = 0; // the largest of the least differences
+};
+Parting CompareByBlocks(const QImage& a, QPoint fromA, const QImage& b, QPoint fromB, QSize size, int block, int slack,
+                        int tolerance)
+{
+    const GreySums sumsA(a), sumsB(b);
+    Parting parting;
+    for (int top = slack; top + block + slack <= size.height(); top += block / 2)
+        for (int left = slack; left + block + slack <= size.width(); left += block / 2) {
+            const int shown = sumsA.Mean(fromA.x() + left, fromA.y() + top, block);
+            int least = 255;
+            for (int dy = -slack; dy <= slack; ++dy)
+                for (int dx = -slack; dx <= slack; ++dx)
+                    least = std::min(least,
+                                     std::abs(shown - sumsB.Mean(fromB.x() + left + dx, fromB.y() + top + dy, block)));
+            ++parting.blocks;
+            parting.apart += least > tolerance;
+            parting.worst = std::max(parting.worst, least);
+        }
+    return parting;
+}
+
+// The label in the window's preview, shown at the size it prints, and on a printed page
+// at the same resolution, the page turned back: the two drawings are the same label,
+// up to a pixel of rounding and antialiasing. Where the preview's placement or the page's
+// moves, sizes or drops a part (a text column, a font, the photo's turn), they part.
+TEST(OneDrawing, thePreviewAtThePrintedSizeShowsWhatThePageHolds)
+{
+    constexpr int kPixelsPerInch = 300;
+    // Blocks of a millimetre, each matched within a third of one: rounding, hinting and
+    // columns measured with each device's own fonts move edges by up to 4 pixels here; a
+    // part out of place, of another size or turned moves them further.
+    constexpr int kBlock = 12;
+    constexpr int kSlack = 4;
+    AppSettings settings;
+    settings.fontWeight = 400;
+    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    settings.unitMm = 0; // no ruler: a page has none
+    LabelTexts texts;
+    texts.labelTitle = QStringLiteral("Harbour at dusk");
+    texts.labelAuthor = QString::fromUtf16(u"山田 花子");
+    texts.infoLines = {QStringLiteral("Maker. Model 50mm F1.8"), QStringLiteral("50.0mm F/2.8 1/250s ISO100"),
+                       QStringLiteral("+0.3EV"), QStringLiteral("2026:12:24 10:30:00")};
+    const PhotoThumbnail thumbnail = QuadrantThumbnail(40, 30);
+    for (const std::uint16_t orientation : {1, 6}) {
+        SCOPED_TRACE(orientation);
+        const LabelDrawing label{texts, &thumbnail, PhotoShape{40, 30, 1, orientation}};
+
+        // The preview at a scale of 1: its 0.01 mm are the page's.
+        PreviewScaling scaling;
+        scaling.fitScale = 1.0f;
+        scaling.previewScale = 1.0f;
+        RebuildLabelFonts(scaling, settings);
+        QImage view = DeviceImage(2000, 600, kPixelsPerInch);
+        LabelLayoutState layout;
+        RecalcLabelLayout(layout, texts, label.photo, settings, scaling, view, &view);
+        {
+            QPainter painter(&view);
+            ASSERT_TRUE(DrawLabel(painter, view, label,
+                                  PreviewPlacement(view, label, settings, scaling, layout, view.rect(), QPoint(0, 0)))
+                            .drawn);
+        }
+        const PreviewPlan plan = PlanPreview(layout.screenMetrics, layout.photoWidth, 1.0f, 1.0f, label.photo);
+        const DeviceMapping viewMapping = DeviceMapping::For(view, MapMode::HiMetric);
+        // Inside the outline.
+        const QRect labelArea = QRect(viewMapping.ToDevice(plan.labelTopLeft.x, plan.labelTopLeft.y),
+                                      viewMapping.ToDevice(plan.labelBottomRight.x, plan.labelBottomRight.y))
+                                    .adjusted(1, 1, -2, -2);
+
+        // The page as long as its label and as high as the tape, the band in its middle.
+        LabelPrintJob job;
+        QImage page = DeviceImage(4, 4, kPixelsPerInch);
+        const PrinterLengths lengths = MeasurePrinterLengths(page, settings, kTurnedTextEscapement);
+        job.printMetrics = *MeasureLabelMetrics(page, DeviceMapping::For(page, MapMode::HiMetric), lengths.fonts, texts,
+                                                false);
+        job.labelLength = PlanPrintedLabel(job.printMetrics, lengths.gap, lengths.photoHeight, label.photo).labelLength;
+        job.bandTop = CentredBandTop(LabelGeometry::kLabelHeight, 0, 0, lengths.photoHeight);
+        page = DeviceImage(MulDiv(job.labelLength, kPixelsPerInch, 2540),
+                           MulDiv(LabelGeometry::kLabelHeight, kPixelsPerInch, 2540), kPixelsPerInch);
+        page.fill(PreviewColors::kLabelFill);
+        {
+            QPainter painter(&page);
+            ASSERT_TRUE(DrawLabel(painter, page, label, PagePlacement(page, label, settings, job)).drawn);
+        }
+        const QImage turnedBack = page.mirrored(true, true);
+
+        // The label's first pixel inside the outline lies one pixel into the page.
+        const QRect pageArea = QRect(1, 1, labelArea.width(), labelArea.height()) &
+                               turnedBack.rect().adjusted(0, 0, -1, -1);
+        ASSERT_GE(pageArea.width(), labelArea.width() - 2) << "the label's length differs by more than a pixel";
+        ASSERT_GE(pageArea.height(), labelArea.height() - 2);
+        const Parting parting = CompareByBlocks(view, labelArea.topLeft(), turnedBack, pageArea.topLeft(),
+                                                pageArea.size(), kBlock, kSlack, 48);
+        EXPECT_EQ(parting.apart, 0) << parting.apart << " of " << parting.blocks << " blocks, the worst by "
+                                    << parting.worst;
+    }
 }
 
 } // namespace
