@@ -93,6 +93,17 @@ protected:
         EXPECT_FALSE(series->IsLoading());
     }
 
+    // A table `name` of three labels of different lengths (the widest photo first, the
+    // tallest second), opened in the series window.
+    void OpenTapeTable(const QString& name)
+    {
+        const QString table = File(name, "photo,title\none.jpg,One\ntwo.jpg,Two\nthree.jpg,Three\n");
+        Photo(QStringLiteral("one.jpg"), 600, 200);
+        Photo(QStringLiteral("two.jpg"), 200, 600);
+        Photo(QStringLiteral("three.jpg"), 300, 300);
+        OpenSeries({table});
+    }
+
     QTemporaryDir folder;
     AppSettings settings;
     std::unique_ptr<CMainFrame> frame;
@@ -248,11 +259,7 @@ TEST_F(SeriesViewTest, printOnTheTapeQueueIsOneJobWithEachPageItsOwnLength)
 {
     if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
         GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
-    const QString table = File(QStringLiteral("tape.csv"), "photo,title\none.jpg,One\ntwo.jpg,Two\nthree.jpg,Three\n");
-    Photo(QStringLiteral("one.jpg"), 600, 200);
-    Photo(QStringLiteral("two.jpg"), 200, 600);
-    Photo(QStringLiteral("three.jpg"), 300, 300);
-    OpenSeries({table});
+    OpenTapeTable(QStringLiteral("tape.csv"));
     ASSERT_EQ(series->Preview()->Count(), 3u);
 
     CQuilletView* form = frame->GetActiveView();
@@ -296,11 +303,7 @@ TEST_F(SeriesViewTest, thePrintDialogsPageRangePicksLabelsAndTheirCopies)
 {
     if (!PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
         GTEST_SKIP() << "no tape queue (run .ci/start-cups)";
-    const QString table = File(QStringLiteral("range.csv"), "photo,title\none.jpg,One\ntwo.jpg,Two\nthree.jpg,Three\n");
-    Photo(QStringLiteral("one.jpg"), 600, 200);
-    Photo(QStringLiteral("two.jpg"), 200, 600);
-    Photo(QStringLiteral("three.jpg"), 300, 300);
-    OpenSeries({table});
+    OpenTapeTable(QStringLiteral("range.csv"));
     ASSERT_EQ(series->Preview()->Count(), 3u);
     // Each label's length on the queue, which tells the printed pages apart.
     std::vector<double> lengthsMm;
