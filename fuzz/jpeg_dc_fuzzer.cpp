@@ -13,60 +13,10 @@
 #include "image/JpegDcScan.h"
 #include "image/PhotoLimits.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <optional>
 
 namespace {
-
-// What the decoder takes from the header to hand to the reader: the colour layout, the
-// photo's size and the rows the library would give at one eighth. None for a stream the
-// decoder would not give to the reader (another colour layout, a size it refuses, or a
-// header the library refuses).
-std::optional<JpegDcFrame> FrameOf(const std::uint8_t* data, std::size_t size)
-{
-    jpeg_decompress_struct cinfo;
-    std::memset(&cinfo, 0, sizeof cinfo);
-    reference::JpegError error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = reference::LeaveOnError;
-    error.pub.output_message = [](j_common_ptr) {};
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return std::nullopt;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    std::optional<JpegDcFrame> frame;
-    if (CheckPhotoSize(cinfo.image_width, cinfo.image_height) == S_OK) {
-        std::optional<JpegDcColour> colour;
-        switch (cinfo.jpeg_color_space) {
-        case JCS_GRAYSCALE: colour = JpegDcColour::Gray; break;
-        case JCS_YCbCr: colour = JpegDcColour::YCbCr; break;
-        case JCS_RGB: colour = JpegDcColour::Rgb; break;
-        case JCS_CMYK: colour = JpegDcColour::Cmyk; break;
-        case JCS_YCCK: colour = JpegDcColour::Ycck; break;
-        default: break;
-        }
-        if (colour) {
-            cinfo.scale_num = 1;
-            cinfo.scale_denom = 8;
-            jpeg_calc_output_dimensions(&cinfo);
-            frame = JpegDcFrame{*colour, cinfo.image_width, cinfo.image_height, cinfo.output_width, cinfo.output_height};
-            // The block sizes the library decodes each component at, as the decoder hands them on.
-            for (int ci = 0; ci < cinfo.num_components && ci < 4; ++ci) {
-#if JPEG_LIB_VERSION >= 70
-                frame->blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_h_scaled_size;
-#else
-                frame->blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_scaled_size;
-#endif
-            }
-        }
-    }
-    jpeg_destroy_decompress(&cinfo);
-    return frame;
-}
 
 [[noreturn]] void Differ(const char* what)
 {
@@ -84,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // library's coefficient buffer with them.
     if (fuzz_limit::ClaimsTooManyPixels(PhotoImageKind::Jpeg, data, size))
         return -1;
-    const std::optional<JpegDcFrame> frame = FrameOf(data, size);
-    if (!frame)
+    // The frame the decoder would hand the reader, for a photo of a size it takes.
+    const std::optional<JpegDcFrame> frame = reference::DcFrameOf(data, size);
+    if (!frame || CheckPhotoSize(frame->photoWidth, frame->photoHeight) != S_OK)
         return -1;
 
     JpegSource source;

@@ -1213,8 +1213,9 @@ BandEnd DecodeInChunks(const ByteReader& stream, const DcPlanner& plan, const Jp
             }
             ++unit;
         };
-        for (const std::uint64_t first = std::uint64_t{firstRows[b]} * unitsPerRow; unit < first;)
-            read(false);
+        const std::uint64_t first = std::uint64_t{firstRows[b]} * unitsPerRow;
+        while (unit < first)
+            read(false); // moves `unit` on
         for (std::uint32_t row = firstRows[b]; row < firstRows[b + 1]; ++row) {
             if (sink.StopRequested()) {
                 end.store(static_cast<int>(BandEnd::Stopped));

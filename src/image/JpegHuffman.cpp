@@ -203,13 +203,8 @@ bool ScanBits::SkipAc(const HuffmanTable& ac)
     std::uint64_t buffer = buffer_;
     int count = count_;
     for (int k = 1; k < 64;) {
-        if (count < kLongestLook) {
-            buffer_ = buffer;
-            count_ = count;
-            Fill();
-            buffer = buffer_;
-            count = count_;
-        }
+        if (count < kLongestLook)
+            Fill(buffer, count);
         // Several codes at once where all of them lie in the bits at hand and the block goes
         // on after every one but the last.
         const HuffmanTable::Skip skip = ac.skip[buffer >> (64 - kSkipLookahead)];

@@ -128,6 +128,15 @@ private:
     bool NextAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value);
 
     void Fill();
+    // The same for a caller that keeps the buffer in locals.
+    void Fill(std::uint64_t& buffer, int& count)
+    {
+        buffer_ = buffer;
+        count_ = count;
+        Fill();
+        buffer = buffer_;
+        count = count_;
+    }
     // The next marker at or after the reading position, anything before it stepped over; the
     // end of the stream reads as an end-of-image marker, as the library's sources say.
     int NextMarker();
@@ -207,13 +216,8 @@ inline bool ScanBits::CarefulAc(const HuffmanTable& ac, std::uint64_t& buffer, i
 // otherwise alias it, and every coefficient would store and reload it.
 inline bool ScanBits::NextAc(const HuffmanTable& ac, std::uint64_t& buffer, int& count, int& run, int& value)
 {
-    if (count < kLongestLook) {
-        buffer_ = buffer;
-        count_ = count;
-        Fill();
-        buffer = buffer_;
-        count = count_;
-    }
+    if (count < kLongestLook)
+        Fill(buffer, count);
     const HuffmanTable::Entry entry = ac.fast[buffer >> (64 - kHuffmanLookahead)];
     run = entry.run;
     value = entry.value;

@@ -4,6 +4,7 @@
 // shrunk in one piece. Also a sink that collects the product decoders' rows at full size,
 // so that their colour conversions can be checked pixel by pixel.
 
+#include "image/JpegDcScan.h"
 #include "image/MemoryGuard.h"
 #include "image/ThumbnailBuilder.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <jerror.h>
@@ -147,6 +149,16 @@ struct JpegError
     std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
+// A decompressor about to be created whose errors jump back to `error.jump` and whose
+// warnings are not printed; the caller sets the jump before creating it.
+inline void QuietDecompressor(jpeg_decompress_struct& cinfo, JpegError& error)
+{
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = LeaveOnError;
+    error.pub.output_message = [](j_common_ptr) {};
+}
+
 // How the library is asked to read a stream.
 enum class LibraryRead {
     FullSize,   // every row at full size
@@ -162,11 +174,8 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
                                         LibraryRead read)
 {
     jpeg_decompress_struct cinfo;
-    std::memset(&cinfo, 0, sizeof cinfo);
     JpegError error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = LeaveOnError;
-    error.pub.output_message = [](j_common_ptr) {};
+    QuietDecompressor(cinfo, error);
     if (read != LibraryRead::FullSize) {
         error.pub.emit_message = [](j_common_ptr common, int level) {
             if (level < 0 && common->err->msg_code == JWRN_HIT_MARKER)
@@ -249,6 +258,51 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
                                         bool blockMeans)
 {
     return DecodeJpegWithTheLibrary(data, size, pixels, blockMeans ? LibraryRead::BlockMeans : LibraryRead::FullSize);
+}
+
+// The frame the decoder hands our reader at one eighth, as the library reads it from the
+// header: the colour layout, the photo's size, the rows and the block size of each
+// component. None where the library refuses the header or the layout is none the decoder
+// takes.
+inline std::optional<JpegDcFrame> DcFrameOf(const std::uint8_t* data, std::size_t size)
+{
+    jpeg_decompress_struct cinfo;
+    JpegError error;
+    QuietDecompressor(cinfo, error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&cinfo);
+    std::optional<JpegDcFrame> frame = JpegDcFrame{};
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: frame->colour = JpegDcColour::Gray; break;
+    case JCS_YCbCr: frame->colour = JpegDcColour::YCbCr; break;
+    case JCS_RGB: frame->colour = JpegDcColour::Rgb; break;
+    case JCS_CMYK: frame->colour = JpegDcColour::Cmyk; break;
+    case JCS_YCCK: frame->colour = JpegDcColour::Ycck; break;
+    default: frame.reset(); break;
+    }
+    if (frame) {
+        frame->photoWidth = cinfo.image_width;
+        frame->photoHeight = cinfo.image_height;
+        frame->rowWidth = cinfo.output_width;
+        frame->rowCount = cinfo.output_height;
+        for (int ci = 0; ci < cinfo.num_components && ci < 4; ++ci) {
+#if JPEG_LIB_VERSION >= 70
+            frame->blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_h_scaled_size;
+#else
+            frame->blockSizes[static_cast<std::size_t>(ci)] = cinfo.comp_info[ci].DCT_scaled_size;
+#endif
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return frame;
 }
 
 inline HRESULT DecodeJpegFullSize(const std::uint8_t* data, std::size_t size, DecodedPixels& pixels)

@@ -318,42 +318,13 @@ std::pair<std::size_t, std::size_t> FirstScanData(const Bytes& bytes)
     return {start, end};
 }
 
-// The frame the decoder hands our reader, as the library reads it from the header; false
-// where the library refuses the header or the layout is none the decoder takes.
+// The frame the decoder hands our reader; false where it hands none.
 bool FrameOf(const Bytes& bytes, JpegDcFrame& frame)
 {
-    jpeg_decompress_struct cinfo;
-    std::memset(&cinfo, 0, sizeof cinfo);
-    reference::JpegError error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = reference::LeaveOnError;
-    error.pub.output_message = [](j_common_ptr) {};
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.scale_denom = 8;
-    jpeg_calc_output_dimensions(&cinfo);
-    bool known = true;
-    switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE: frame.colour = JpegDcColour::Gray; break;
-    case JCS_YCbCr: frame.colour = JpegDcColour::YCbCr; break;
-    case JCS_RGB: frame.colour = JpegDcColour::Rgb; break;
-    case JCS_CMYK: frame.colour = JpegDcColour::Cmyk; break;
-    case JCS_YCCK: frame.colour = JpegDcColour::Ycck; break;
-    default: known = false; break;
-    }
-    frame.photoWidth = cinfo.image_width;
-    frame.photoHeight = cinfo.image_height;
-    frame.rowWidth = cinfo.output_width;
-    frame.rowCount = cinfo.output_height;
-    for (int c = 0; c < cinfo.num_components && c < 4; ++c)
-        frame.blockSizes[static_cast<std::size_t>(c)] = cinfo.comp_info[c].DCT_scaled_size;
-    jpeg_destroy_decompress(&cinfo);
-    return known;
+    const std::optional<JpegDcFrame> read = reference::DcFrameOf(bytes.data(), bytes.size());
+    if (read)
+        frame = *read;
+    return read.has_value();
 }
 
 TEST(JpegDcScans, refuseDamagedDataWhereTheLibraryDoesAndMatchItElsewhere)
