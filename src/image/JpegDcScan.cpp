@@ -227,23 +227,24 @@ public:
     }
 
     // Application data and comments are skipped by the library as here. Once the block
-    // means are planned, a sequential stream is still watched for another scan, which the
-    // library would read over the first.
+    // means are planned, a sequential stream is still watched up to its end, which the
+    // library reads to: another scan would be read over the first, and a table, a frame or
+    // a marker it does not know it reads and may refuse, so any of them leaves the stream
+    // to the library.
     bool Wants(int marker) const override
     {
-        if (!usable)
+        if (!usable || (complete && progressive))
             return false;
-        if (complete)
-            return !progressive && marker == 0xDA;
         return !((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE);
     }
 
     void Segment(int marker, ByteReader* content, std::uint64_t end) override
     {
-        if (!usable || (complete && (progressive || marker != 0xDA)))
+        if (!usable || (complete && progressive))
             return;
         if (complete) {
-            usable = false;
+            if (marker != 0xD9)
+                usable = false;
             return;
         }
         switch (marker) {
