@@ -1,5 +1,7 @@
 #include "draw/SpoolFolder.h"
 
+#include "res/StringTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,5 +60,5 @@ QString SpoolRoomProblem(const QString& folder)
         return {};
     if (static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize) >= kSpoolRoomBytes)
         return {};
-    return QStringLiteral("the disk of the spool folder %1 is full").arg(folder);
+    return LoadResString(Ids::kPrintSpoolDiskFull).arg(folder);
 }

@@ -6,6 +6,7 @@
 #include "print/PrinterPage.h"
 #include "res/StringTable.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -149,9 +150,12 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
     const bool drawn = painter_ && painter_->end() && !failed_;
     painter_.reset();
     if (!drawn) {
-        outcome.error = LoadResString(Ids::kCliLabelNotDrawn);
+        // A full disk under the spool is no fault of the label's.
+        const QString full = FullDisk();
+        outcome.error = full.isEmpty() ? LoadResString(Ids::kCliLabelNotDrawn) : full;
     } else if (!WriteExactPageSizes(outputPath_, pagePoints_)) {
-        outcome.error = LoadResString(Ids::kCliPageNotWritten);
+        const QString full = FullDisk();
+        outcome.error = full.isEmpty() ? LoadResString(Ids::kCliPageNotWritten) : full;
     } else if (spoolDir_) {
         // Collated copies of turned pages: the whole series again, as documents of the job.
         outcome = SendToQueue(printer_, outputPath_, jobName,
@@ -165,6 +169,13 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
         spoolDir_.reset();
     }
     return outcome;
+}
+
+QString LabelPrintSpool::FullDisk() const
+{
+    if (!spoolDir_)
+        return {};
+    return SpoolRoomProblem(spoolDir_->isValid() ? spoolDir_->path() : QDir::tempPath());
 }
 
 PrintOutcome PrintLabel(QPrinter& printer, const LabelDrawing& label, const AppSettings& settings,

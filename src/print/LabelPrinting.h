@@ -56,6 +56,10 @@ public:
     // printer's queue as a job named `jobName`. Without a page nothing is sent.
     PrintOutcome Finish(const QString& jobName);
 
+    // What to say when the disk of the job's spool folder (or of the temporary folder it
+    // was to be made in) is full; empty when it is not, or the job has no spool folder.
+    QString FullDisk() const;
+
 private:
     bool DrawPage(const LabelDrawing& label, const AppSettings& settings, const LabelPrintJob& job, bool first);
 

@@ -118,7 +118,10 @@ int RunPrintCommand(const QStringList& givenArguments, QTextStream& out, QTextSt
             }
             if (page.tooLong)
                 return LabelDrawn::TooLong;
-            err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kCliLabelNotDrawn) << Qt::endl;
+            if (const QString full = spool.FullDisk(); !full.isEmpty())
+                err << "quillet: " << LoadResString(Ids::kCliPrintingFailed).arg(queue.printerName(), full) << Qt::endl;
+            else
+                err << "quillet: " << label.PhotoPath() << ": " << LoadResString(Ids::kCliLabelNotDrawn) << Qt::endl;
             return LabelDrawn::Failed;
         },
         progress, err);

@@ -1,6 +1,7 @@
 #include "print/PrintQueue.h"
 
 #include "print/PrintScheduler.h"
+#include "res/FileErrors.h"
 #include "res/StringTable.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <optional>
 
@@ -94,6 +96,62 @@ void SetPrinterOptions(const QPrinter& printer, QueueHandOver handOver, JobOptio
     }
 }
 
+// Why the scheduler did not take the job, in the interface's language: the client library
+// says "No such file or directory" both when the scheduler has stopped and when the queue
+// has been deleted, so those are asked again; a refusal the program knows by its status
+// gets a text of its own, any other the scheduler's own words as the detail.
+void SayWhyNotTaken(const QByteArray& queue, PrintOutcome& outcome)
+{
+    const ipp_status_t status = cupsLastError();
+    const QString said = QString::fromUtf8(cupsLastErrorString());
+    const QString name = QString::fromUtf8(queue);
+    switch (AskQueueState(queue)) {
+    case QueueState::SchedulerGone:
+        outcome.error = LoadResString(Ids::kCliSchedulerGone);
+        outcome.gone = PrintOutcome::Gone::Scheduler;
+        return;
+    case QueueState::QueueGone:
+        outcome.error = LoadResString(Ids::kCliQueueGone).arg(name);
+        outcome.gone = PrintOutcome::Gone::Queue;
+        return;
+    case QueueState::There: break;
+    }
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        outcome.error = LoadResString(Ids::kPrintQueueNotAccepting).arg(name);
+        break;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_INFO_NEEDED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_CLOSED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_LIMIT_REACHED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_AUTHORIZATION_FAILED:
+        outcome.error = LoadResString(Ids::kPrintNotAllowed).arg(name);
+        break;
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS:
+        outcome.error = LoadResString(Ids::kPrintSchedulerBusy);
+        break;
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        outcome.error = LoadResString(Ids::kPrintJobTooLarge);
+        break;
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_DOCUMENT_UNPRINTABLE:
+        outcome.error = LoadResString(Ids::kPrintFormatRefused).arg(name);
+        break;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        outcome.error = LoadResString(Ids::kCliQueueGone).arg(name);
+        outcome.gone = PrintOutcome::Gone::Queue;
+        break;
+    default: outcome.error = LoadResString(Ids::kPrintSchedulerRefused).arg(said); break;
+    }
+}
+
 } // namespace
 
 PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
@@ -115,24 +173,14 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
     const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), jobName.toUtf8().constData(),
                                     options.Count(), options.Options());
     if (jobId <= 0) {
-        const QString said = QString::fromUtf8(cupsLastErrorString());
-        switch (AskQueueState(queue)) {
-        case QueueState::SchedulerGone:
-            outcome.error = LoadResString(Ids::kCliSchedulerGone);
-            outcome.gone = PrintOutcome::Gone::Scheduler;
-            break;
-        case QueueState::QueueGone:
-            outcome.error = LoadResString(Ids::kCliQueueGone).arg(QString::fromUtf8(queue));
-            outcome.gone = PrintOutcome::Gone::Queue;
-            break;
-        case QueueState::There: outcome.error = said; break;
-        }
+        SayWhyNotTaken(queue, outcome);
         return outcome;
     }
     QFile spool(spoolPath);
     if (!spool.open(QIODevice::ReadOnly)) {
+        const int error = errno;
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0);
-        outcome.error = spool.errorString();
+        outcome.error = LoadResString(Ids::kPrintSpoolUnreadable).arg(FileErrorText(error));
         return outcome;
     }
     const QByteArray bytes = spool.readAll();
@@ -145,7 +193,8 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
                            HTTP_STATUS_CONTINUE;
         const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
         if (!sent || finished > IPP_STATUS_OK_CONFLICTING) {
-            outcome.error = QString::fromUtf8(cupsLastErrorString());
+            // Asked before the cancel, whose own answer would replace the scheduler's.
+            SayWhyNotTaken(queue, outcome);
             cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0);
             return outcome;
         }

@@ -228,6 +228,19 @@ enum class Ids : int {
     kFileTooManyLinks = 854,
     kFileNameTooLong = 855,
     kFileOtherError = 856, // the error's number, then its name
+    // Why a print did not go out, after "printing on Q failed: " and in the window's message:
+    // the spool folder's disk full (the folder), the queue not taking jobs (the queue), the
+    // user not allowed to print there (the queue), the scheduler too busy, the job too large
+    // for it, the queue unable to print such a file (the queue), the scheduler's refusal in
+    // its own words (them), and the spool file that could not be read back.
+    kPrintSpoolDiskFull = 860,
+    kPrintQueueNotAccepting = 861,
+    kPrintNotAllowed = 862,
+    kPrintSchedulerBusy = 863,
+    kPrintJobTooLarge = 864,
+    kPrintFormatRefused = 865,
+    kPrintSchedulerRefused = 866,
+    kPrintSpoolUnreadable = 867,
     // The program's title.
     kAppTitle = 57344,
 };

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,9 @@ TEST_P(ExportOnAFullDisk, failsAndKeepsTheOldFileWithNothingElseLeft)
     EXPECT_EQ(NamesIn(disk.Folder()), std::vector<std::string>{output.filename().string()});
 }
 
-// A series PDF whose spool folder (in the temporary folder) runs out of room says that
-// this disk is full, not that a label could not be drawn.
-TEST(SpoolOnAFullDisk, aPdfExportSaysThatDiskIsFull)
+// A PDF export or a print whose spool folder (in the temporary folder) runs out of room
+// says that this disk is full, not that a label could not be drawn or a page written.
+TEST(SpoolOnAFullDisk, anExportOrAPrintSaysThatDiskIsFull)
 {
     SmallDisk disk(8 * 1024);
     ASSERT_TRUE(disk.Usable());
@@ -58,18 +59,38 @@ TEST(SpoolOnAFullDisk, aPdfExportSaysThatDiskIsFull)
     ScratchFolder scratch{"quillet_full_spool"};
     const fs::path output = scratch / "labels.pdf";
     const fs::path said = scratch / "stderr.txt";
-    std::vector<std::string> arguments = ExportArguments(output, scratch.Path());
-    arguments.push_back(kSamplePhoto);
-    const int status = RunProgramAsProcess(kProgram, arguments, [&] {
-        ::setenv("TMPDIR", disk.Folder().c_str(), 1);
-        const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-    });
-    EXPECT_EQ(status, 1);
-    const std::string text = FileContents(said);
-    EXPECT_NE(text.find("the disk of the spool folder " + disk.Folder().string()), std::string::npos) << text;
-    EXPECT_EQ(text.find("could not be drawn"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(output));
+    const std::string profile = (scratch.Path() / "no-such-profile.ini").string();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string failed; // what the message starts with
+    } cases[] = {
+        {"PDF export", ExportArguments(output, scratch.Path()), "cannot write " + output.string()},
+        {"print", {"--print", "--printer", "QuilletTape18", kSamplePhoto, "--settings", profile},
+         "printing on QuilletTape18 failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.arguments.front() == "--print" && std::system("lpstat -p QuilletTape18 >/dev/null 2>&1") != 0)
+            continue; // printing needs the scheduler's tape queue (.ci/start-cups)
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(kSamplePhoto);
+        const int status = RunProgramAsProcess(kProgram, arguments, [&] {
+            ::setenv("TMPDIR", disk.Folder().c_str(), 1);
+            const int fd = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+        });
+        EXPECT_EQ(status, 1);
+        const std::string text = FileContents(said);
+        EXPECT_NE(text.find(c.failed + ": the disk of the spool folder " + disk.Folder().string()), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("could not be"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(output));
+        // The spool folder goes with the job.
+        for (const std::string& name : NamesIn(disk.Folder()))
+            EXPECT_NE(name.rfind("quillet-spool-", 0), 0u) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportOnAFullDisk, ::testing::Values("png", "pdf"),

@@ -12,6 +12,7 @@
 #include "settings/SettingsStore.h"
 #include "support/QtTestApplication.h"
 #include "support/ScopedLanguage.h"
+#include "support/SmallDisk.h"
 #include "ui/ColorControls.h"
 #include "ui/MessageBox.h"
 #include "ui/Preference.h"
@@ -699,6 +700,64 @@ TEST_F(TapePrintTest, aQueueDeletedBeforeTheJobIsNamedAsGone)
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages.back().text.contains(LoadResString(Ids::kQueueGone).arg(queue)))
         << messages.back().text.toStdString();
+}
+
+// A queue that refuses jobs: the Japanese window says so in Japanese, not in the
+// scheduler's English ("Destination ... is not accepting jobs.").
+TEST_F(TapePrintTest, aQueueThatRefusesJobsIsSaidInTheInterfacesLanguage)
+{
+    if (!LoadLabel())
+        GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
+    const ScopedLanguage japanese(Language::kJapanese);
+    const QString queue = QStringLiteral("QuilletRefusing%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"),
+                                                            QStringLiteral("cups-pdf:/"), QStringLiteral("-E")}),
+              0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {queue}), 0);
+    view->SetPrintDialogRunner([queue](QPrinter& printer, QWidget*) {
+        printer.setPrinterName(queue);
+        return true;
+    });
+    SetMessageBoxResponder([this](const QString& text, MessageIcon icon, QMessageBox::StandardButtons) {
+        messages.push_back({text, icon});
+        return QMessageBox::Ok; // prints past the warnings of a queue that is no tape
+    });
+    view->OnFilePrint();
+    QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+    EXPECT_FALSE(view->LastPrint().printed);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text,
+              LoadResString(Ids::kPrintFailed).arg(LoadResString(Ids::kPrintQueueNotAccepting).arg(queue)));
+    EXPECT_FALSE(messages.back().text.contains(QStringLiteral("accepting"))) << messages.back().text.toStdString();
+}
+
+// The spool folder's disk full during the print: the window names that disk, where it
+// said that the label could not be drawn or its page written.
+TEST_F(TapePrintTest, aFullSpoolDiskIsNamed)
+{
+    if (!LoadLabel())
+        GTEST_SKIP() << "no sample photo or no tape queue (run .ci/start-cups)";
+    SmallDisk disk(8 * 1024);
+    ASSERT_TRUE(disk.Usable());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs a small disk of its own, which the superuser mounts";
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray(disk.Folder().c_str()));
+    ChooseInDialog(PrintedJobs::kTapeQueue);
+    view->OnFilePrint();
+    if (temporary.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+    EXPECT_FALSE(view->LastPrint().printed);
+    ASSERT_FALSE(messages.empty());
+    const QString said = messages.back().text;
+    // The spool folder is one of ours in the small disk's folder.
+    const QString spoolFolder = QString::fromStdString(disk.Folder().string()) + u'/';
+    EXPECT_TRUE(said.contains(LoadResString(Ids::kPrintSpoolDiskFull).section(QStringLiteral("%1"), 0, 0) + spoolFolder))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(LoadResString(Ids::kCliLabelNotDrawn)) || said.contains(LoadResString(Ids::kCliPageNotWritten)))
+        << said.toStdString();
 }
 
 TEST_F(TapePrintTest, theTapeQueueAsDefaultPrintsTheLabelFromThePagesCorner)
