@@ -60,3 +60,20 @@ QSizeF PagePoints(const QPagedPaintDevice& device)
     const QSizeF points = layout.pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
     return layout.orientation() == QPageLayout::Landscape ? points.transposed() : points;
 }
+
+bool DrawLabelPage(QPainter& painter, QPagedPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,
+                   const LabelPrintJob& job, std::vector<QSizeF>& pagePoints, const QTransform& turn)
+{
+    if (!painter.isActive()) {
+        if (!painter.begin(&device))
+            return false;
+    } else if (!device.newPage()) {
+        return false;
+    }
+    pagePoints.push_back(PagePoints(device));
+    painter.save();
+    painter.setWorldTransform(turn, true);
+    const bool drawn = DrawLabel(painter, device, label, PagePlacement(device, label, settings, job)).drawn;
+    painter.restore();
+    return drawn;
+}

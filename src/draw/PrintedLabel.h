@@ -12,8 +12,10 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -57,3 +59,10 @@ double FitTapeScale(const QPagedPaintDevice& device);
 // The size the device's page is set to, in points, as it lies on the page (landscape:
 // length first).
 QSizeF PagePoints(const QPagedPaintDevice& device);
+
+// Draws `label` on the next page of a series on `device` (a printer, a PDF file): the first
+// page begins `painter` on the device, each later one is a new page; the page's size in
+// points goes into `pagePoints`. The label is drawn after `turn` (a landscape page put
+// onto portrait paper). False when the device refuses a page or the label cannot be drawn.
+bool DrawLabelPage(QPainter& painter, QPagedPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,
+                   const LabelPrintJob& job, std::vector<QSizeF>& pagePoints, const QTransform& turn = {});

@@ -152,14 +152,7 @@ public:
     {
         if (!writer_ || !SizePageToLabel(*writer_, label.texts, label.photo, settings, job))
             return false;
-        if (!painter_.isActive()) {
-            if (!painter_.begin(writer_.get()))
-                return false;
-        } else if (!writer_->newPage()) {
-            return false;
-        }
-        pagePoints_.push_back(PagePoints(*writer_));
-        return DrawLabel(painter_, *writer_, label, PagePlacement(*writer_, label, settings, job)).drawn;
+        return DrawLabelPage(painter_, *writer_, label, settings, job, pagePoints_);
     }
 
     // Ends the document and puts it in place of `target`.

@@ -112,32 +112,22 @@ bool LabelPrintSpool::DrawPage(const LabelDrawing& label, const AppSettings& set
     if (first) {
         outputPath_ = printer_.outputFileName();
         painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(&printer_)) {
-            failed_ = true;
-            return false;
-        }
-    } else if (!printer_.newPage()) {
-        failed_ = true;
-        return false;
     }
-    pagePoints_.push_back(PagePoints(printer_));
-    painter_->save();
+    QTransform turn;
     if (turnPages_) {
         const QRect paper = printer_.pageLayout().fullRectPixels(printer_.resolution());
         if (turn_ >= 0) {
             // A quarter turn anticlockwise: the landscape label's left edge along the
             // portrait paper's foot, its top edge along the paper's left.
-            painter_->translate(0, paper.height());
-            painter_->rotate(-90.0);
+            turn.translate(0, paper.height());
+            turn.rotate(-90.0);
         } else {
             // Clockwise: its left edge along the paper's head, its top edge along the right.
-            painter_->translate(paper.width(), 0);
-            painter_->rotate(90.0);
+            turn.translate(paper.width(), 0);
+            turn.rotate(90.0);
         }
     }
-    const bool drawn = DrawLabel(*painter_, printer_, label, PagePlacement(printer_, label, settings, job)).drawn;
-    painter_->restore();
-    if (!drawn) {
+    if (!DrawLabelPage(*painter_, printer_, label, settings, job, pagePoints_, turn)) {
         failed_ = true;
         return false;
     }
