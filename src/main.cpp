@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(LoadResString(Ids::kAppTitle));
 
     // Every argument is read before any part of the toolkit exists; the toolkit gets the
-    // program's name alone.
+    // program's name alone, since its platforms take options of their own ("--title",
+    // "-display", "-geometry" on X11) out of the arguments they are given.
     const QStringList arguments = ProgramArguments(argc, argv);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -25,5 +26,5 @@ int main(int argc, char** argv)
         return RunInModule(ModeModule::Export, arguments, qtArgc, qtArgv);
     if (mode == u"--print" || StartsWindow(arguments))
         return RunInModule(ModeModule::Window, arguments, qtArgc, qtArgv);
-    return RunCommandMode(arguments, qtArgc, qtArgv);
+    return RunCommandMode(arguments);
 }

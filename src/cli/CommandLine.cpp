@@ -8,8 +8,6 @@
 #include "res/StringTable.h"
 #include "settings/SettingsStore.h"
 
-#include <QCoreApplication>
-
 bool ParseCommandLineOptions(const QStringList& arguments, const QStringList& valueOptions, int minPositional,
                              CommandLineOptions& options, QTextStream& err, int maxPositional)
 {
@@ -119,11 +117,13 @@ bool ParseWindowOptions(const QStringList& arguments, CommandLineOptions& option
     return ParseCommandLineOptions(arguments, {}, 0, options, err, 1);
 }
 
-int RunCommandMode(const QStringList& arguments, int& qtArgc, char** qtArgv)
+int RunCommandMode(const QStringList& arguments)
 {
     const QString mode = arguments.value(0);
+    // The core modes need no application object of the toolkit: nothing they do waits for
+    // events, and every text they read or write goes through the toolkit's UTF-8 or the
+    // string table, not the C library's locale.
     if (mode == u"--info") {
-        QCoreApplication app(qtArgc, qtArgv);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return RunInfoCommand(arguments.mid(1), out, err);

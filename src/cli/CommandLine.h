@@ -56,7 +56,5 @@ bool ParseWindowOptions(const QStringList& arguments, CommandLineOptions& option
 
 // Runs the mode of the core that `arguments` (the first naming it) ask for: --info,
 // --help or --version, or the usage for a mode there is not; returns the process's exit
-// status. The toolkit gets qtArgc and qtArgv: the program's name alone, since its
-// platforms take options of their own ("--title", "-display", "-geometry" on X11) out of
-// the arguments they are given.
-int RunCommandMode(const QStringList& arguments, int& qtArgc, char** qtArgv);
+// status. They run without an application object of the toolkit.
+int RunCommandMode(const QStringList& arguments);

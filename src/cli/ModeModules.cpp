@@ -1,12 +1,12 @@
 #include "cli/ModeModules.h"
 
 #include "platform/ExitStatus.h"
+#include "platform/ProgramFile.h"
 #include "res/StringTable.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include <dlfcn.h>
@@ -26,13 +26,11 @@ const char* FileName(ModeModule module)
     return "";
 }
 
-// The module's path, from the program's own file: never from a search path or the
-// environment, so that no other file can pass for it.
+// The module's path, from the program's own file.
 std::filesystem::path ModulePath(ModeModule module)
 {
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const std::filesystem::path program = ProgramFile();
+    if (program.empty())
         return {};
     return (program.parent_path() / QUILLET_MODULE_DIR / FileName(module)).lexically_normal();
 }

@@ -1,11 +1,12 @@
 #include "settings/SettingsStore.h"
 
+#include "platform/PathBytes.h"
+#include "platform/ProgramFile.h"
 #include "res/StringTable.h"
 #include "settings/ProfileFile.h"
 #include "text/OneDecimal.h"
 #include "text/TextRules.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -257,7 +258,9 @@ QString ProfilePathFor(const QString& programFilePath, const QString& configFold
 
 QString DefaultProfilePath()
 {
-    return ProfilePathFor(QCoreApplication::applicationFilePath(),
+    // The command-line modes run without an application object, so the program's file is
+    // asked of the system, not of the toolkit.
+    return ProfilePathFor(PathFromBytes(ProgramFile().native()),
                           QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
