@@ -2,8 +2,11 @@
 // The one way this program writes a file (an exported label, the profile): whole or not at
 // all. The bytes go into a new temporary file beside the target, every write and the close
 // are checked, the file is synced, and only then is it renamed over the target, so a full
-// disk, an I/O error or a kill at any moment leaves either the old file or the new one,
-// never a part of either, and no error goes unreported.
+// disk, an I/O error, a kill or a crash of the system at any moment leaves either the old
+// file or the new one, never a part of either, and no error goes unreported. The folder is
+// synced after the rename as well, so that once a write has returned done, a crash of the
+// system does not bring the old file back. (The two syncs are most of the time a small
+// file's write takes on a disk; on a file system in memory they cost nothing.)
 //
 // One rule for the targets that are not plain files: a symbolic link is written through,
 // so the file it names gets the new contents and the link stays a link; a target that is
