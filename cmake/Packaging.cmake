@@ -35,6 +35,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # time is named here: Japanese fonts for the label and the interface, Qt's own texts
 # for its dialogs, and the desktop's opener for the help page.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The TIFF library is loaded by its name when the first TIFF photo is opened
+# (src/TiffOnDemand.cpp), so no ELF file names it: the package that holds it here does.
+if(QUILLET_TIFF_ON_DEMAND_FILE)
+  execute_process(COMMAND dpkg-query --search "${QUILLET_TIFF_ON_DEMAND_FILE}"
+                  OUTPUT_VARIABLE tiff_owner ERROR_QUIET RESULT_VARIABLE tiff_unknown)
+  if(NOT tiff_unknown AND tiff_owner MATCHES "^([^:, ]+)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic, qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, qt6-wayland")
 include(CPack)

@@ -1,6 +1,7 @@
 // The program run as a separate process, as a user or a script runs it: its help, its
 // version, its exit statuses, and its options under a real X server.
 
+#include "image/ImageFixtures.h"
 #include "support/VirtualXServer.h"
 
 #include <QDir>
@@ -227,13 +228,20 @@ QStringList LoadedLibraries(const QStringList& arguments, const QString& folder)
     return libraries;
 }
 
-// Each mode loads only what it needs: the core modes QtCore with the image libraries, the
-// export QtGui besides; the widgets, the print support, the network module and the print
-// scheduler's library only the window and printing.
+// Each mode loads only what it needs: the core modes QtCore with the JPEG library, the
+// export QtGui besides; the TIFF library only for a TIFF photo; the widgets, the print
+// support, the network module and the print scheduler's library only the window and
+// printing.
 TEST_F(ProgramTest, eachModeLoadsOnlyTheLibrariesItNeeds)
 {
     const QStringList windowAndPrinting = {QStringLiteral("libQt6Widgets"), QStringLiteral("libQt6PrintSupport"),
                                            QStringLiteral("libQt6Network"), QStringLiteral("libcups")};
+    const QString tiff = folder.filePath(QStringLiteral("photo.tif"));
+    TiffLayout layout;
+    layout.width = 64;
+    layout.height = 48;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    WriteTiff(tiff.toStdString(), layout);
     const struct
     {
         const char* name;
@@ -243,7 +251,11 @@ TEST_F(ProgramTest, eachModeLoadsOnlyTheLibrariesItNeeds)
     } cases[] = {
         {"info",
          {QStringLiteral("--info"), kSamplePhoto, QStringLiteral("--settings"), profile},
-         {QStringLiteral("libQt6Core"), QStringLiteral("libjpeg"), QStringLiteral("libtiff")},
+         {QStringLiteral("libQt6Core"), QStringLiteral("libjpeg")},
+         windowAndPrinting + QStringList{QStringLiteral("libQt6Gui"), QStringLiteral("libtiff")}},
+        {"info of a TIFF",
+         {QStringLiteral("--info"), tiff, QStringLiteral("--settings"), profile},
+         {QStringLiteral("libQt6Core"), QStringLiteral("libtiff")},
          windowAndPrinting + QStringList{QStringLiteral("libQt6Gui")}},
         {"version",
          {QStringLiteral("--version")},
@@ -257,6 +269,11 @@ TEST_F(ProgramTest, eachModeLoadsOnlyTheLibrariesItNeeds)
          {QStringLiteral("--export"), folder.filePath(QStringLiteral("label.png")), kSamplePhoto,
           QStringLiteral("--settings"), profile},
          {QStringLiteral("libQt6Gui")},
+         windowAndPrinting + QStringList{QStringLiteral("libtiff")}},
+        {"export of a TIFF as PNG",
+         {QStringLiteral("--export"), folder.filePath(QStringLiteral("tiff.png")), tiff, QStringLiteral("--settings"),
+          profile},
+         {QStringLiteral("libQt6Gui"), QStringLiteral("libtiff")},
          windowAndPrinting},
         {"export as PDF",
          {QStringLiteral("--export"), folder.filePath(QStringLiteral("label.pdf")), kSamplePhoto,
