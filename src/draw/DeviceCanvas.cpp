@@ -1,5 +1,7 @@
 #include "draw/DeviceCanvas.h"
 
+#include "platform/WinResult.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -36,6 +38,11 @@ QFontMetricsF MetricsOn(const QFont& font, QPaintDevice& device)
 }
 
 } // namespace
+
+int HiMetricToPixels(std::int32_t length, int pixelsPerInch)
+{
+    return MulDiv(length, pixelsPerInch, 2540);
+}
 
 DeviceMapping DeviceMapping::For(const QPaintDevice& device, MapMode mode, QPointF origin)
 {

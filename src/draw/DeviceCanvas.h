@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 class QPainter;
@@ -46,6 +47,10 @@ struct DeviceMapping
     // A logical point in device pixels, rounded to whole pixels as a raster device would.
     QPoint ToDevice(double x, double y) const;
 };
+
+// A length in 0.01 mm as whole pixels of a device of `pixelsPerInch`, rounded to the
+// nearest: how the preview sizes its photo and the series window its bands.
+int HiMetricToPixels(std::int32_t length, int pixelsPerInch);
 
 // The font that `font` asks for, realised for a device whose logical units map as
 // `mapping` says. Negative heights are character (em) heights, positive ones cell

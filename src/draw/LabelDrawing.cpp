@@ -6,7 +6,6 @@
 #include "draw/PrintedLabel.h"
 #include "label/Label.h"
 #include "label/LabelFonts.h"
-#include "platform/WinResult.h"
 #include "settings/AppSettings.h"
 
 #include <QPaintDevice>
@@ -26,11 +25,6 @@ LogFont RulerFont(std::int32_t height)
     font.weight = 0;
     font.faceName = kDialogFace.toString();
     return font;
-}
-
-int LengthToPixels(std::int32_t length, int pixelsPerInch)
-{
-    return MulDiv(length, pixelsPerInch, 2540);
 }
 
 // Draws the ticks and numbers of `ruler` and returns where its last number ends, in the
@@ -119,8 +113,8 @@ LabelPlacement PreviewPlacement(QPaintDevice& device, const LabelDrawing& label,
     const int ppiX = device.logicalDpiX();
     const int ppiY = device.logicalDpiY();
     placement.photoMode = MapMode::Text;
-    placement.photoSlot = {LengthToPixels(plan.photoLeft, ppiX), LengthToPixels(plan.photoTopBelow, ppiY),
-                           LengthToPixels(plan.photoWidth, ppiX), LengthToPixels(plan.photoHeight, ppiY)};
+    placement.photoSlot = {HiMetricToPixels(plan.photoLeft, ppiX), HiMetricToPixels(plan.photoTopBelow, ppiY),
+                           HiMetricToPixels(plan.photoWidth, ppiX), HiMetricToPixels(plan.photoHeight, ppiY)};
     placement.photoTurn = UprightRotateFlip(label.photo);
 
     if (settings.unitMm == 1 || settings.unitInch == 1) {

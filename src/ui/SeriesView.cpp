@@ -4,7 +4,6 @@
 #include "draw/DeviceCanvas.h"
 #include "draw/LabelPreview.h"
 #include "label/LabelGeometry.h"
-#include "platform/WinResult.h"
 #include "print/LabelPrinting.h"
 #include "print/PrinterPage.h"
 #include "label/PhotoLoadOutcome.h"
@@ -60,11 +59,6 @@ struct SeriesEvent : QEvent
     SeriesReject reject;
 };
 
-int LengthToPixels(std::int32_t length, int pixelsPerInch)
-{
-    return MulDiv(length, pixelsPerInch, 2540);
-}
-
 } // namespace
 
 // --- The preview of the series ---------------------------------------------------------
@@ -116,7 +110,7 @@ std::int64_t CSeriesPreview::TotalPrintedLength() const
 
 int CSeriesPreview::BandHeight() const
 {
-    return LengthToPixels(ScaledLength(scaling_.fitScale, kBandLength), viewport()->logicalDpiY()) + kBandGap;
+    return HiMetricToPixels(ScaledLength(scaling_.fitScale, kBandLength), viewport()->logicalDpiY()) + kBandGap;
 }
 
 std::int32_t CSeriesPreview::PreviewLength(const Entry& entry) const
