@@ -4,36 +4,49 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-struct FileError
+// The fixed name of an error for programs; nullptr for the others ("other").
+const char* ErrorName(int errorNumber)
 {
-    const char* name;
-    Ids text;
-};
-
-// The named errors; nullptr for the others.
-const FileError* NamedError(int errorNumber)
-{
-    static constexpr FileError kNoSuchFile{"no such file", Ids::kFileNoSuchFile};
-    static constexpr FileError kPermissionDenied{"permission denied", Ids::kFilePermissionDenied};
-    static constexpr FileError kIsFolder{"is a folder", Ids::kFileIsFolder};
-    static constexpr FileError kNotRegular{"not a regular file", Ids::kFileNotRegular};
-    static constexpr FileError kTooManyLinks{"too many links", Ids::kFileTooManyLinks};
-    static constexpr FileError kNameTooLong{"name too long", Ids::kFileNameTooLong};
     switch (errorNumber) {
     case ENOENT:
-    case ENOTDIR: return &kNoSuchFile;
+    case ENOTDIR: return "no such file";
     case EACCES:
-    case EPERM: return &kPermissionDenied;
-    case EISDIR: return &kIsFolder;
+    case EPERM: return "permission denied";
+    case EISDIR: return "is a folder";
     case ENODEV:
-    case ENXIO: return &kNotRegular;
+    case ENXIO: return "not a regular file";
     case ELOOP:
-    case EMLINK: return &kTooManyLinks;
-    case ENAMETOOLONG: return &kNameTooLong;
+    case EMLINK: return "too many links";
+    case ENAMETOOLONG: return "name too long";
     default: return nullptr;
+    }
+}
+
+// The text of an error for people, the same whether the file was read or written; none for
+// the errors without one.
+std::optional<Ids> ErrorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOENT: return Ids::kFileNoSuchFile;
+    case ENOTDIR: return Ids::kFileNotFolder;
+    case EACCES:
+    case EPERM: return Ids::kFilePermissionDenied;
+    case EISDIR: return Ids::kFileIsFolder;
+    case ENODEV:
+    case ENXIO: return Ids::kFileNotRegular;
+    case ELOOP:
+    case EMLINK: return Ids::kFileTooManyLinks;
+    case ENAMETOOLONG: return Ids::kFileNameTooLong;
+    case ENOSPC: return Ids::kFileNoSpace;
+    case EDQUOT: return Ids::kFileQuota;
+    case EROFS: return Ids::kFileReadOnlyDisk;
+    case EIO: return Ids::kFileIo;
+    case EFBIG: return Ids::kFileTooLarge;
+    default: return std::nullopt;
     }
 }
 
@@ -41,14 +54,14 @@ const FileError* NamedError(int errorNumber)
 
 QString FileErrorName(int errorNumber)
 {
-    const FileError* named = NamedError(errorNumber);
-    return QString::fromLatin1(named != nullptr ? named->name : "other");
+    const char* name = ErrorName(errorNumber);
+    return QString::fromLatin1(name != nullptr ? name : "other");
 }
 
 QString FileErrorText(int errorNumber)
 {
-    if (const FileError* named = NamedError(errorNumber))
-        return LoadResString(named->text);
+    if (const std::optional<Ids> text = ErrorText(errorNumber))
+        return LoadResString(*text);
     // The symbol, not the system's description: that one follows the C library's locale,
     // which need not be the language the program speaks.
     const char* symbol = ::strerrorname_np(errorNumber);

@@ -8,6 +8,7 @@
 // file", "too many links", "name too long", or "other" for every other error.
 QString FileErrorName(int errorNumber);
 
-// The same reason in a few words, in the current language; an error without a name of its
-// own is given by its number and the system's symbol for it ("ELOOP").
+// The reason in a few words, in the current language, the same for a file read or written
+// (every message that names a file's error takes it from here); an error without a text of
+// its own is given by its number and the system's symbol for it ("EXDEV").
 QString FileErrorText(int errorNumber);

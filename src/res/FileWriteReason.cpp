@@ -30,29 +30,9 @@ QString StepText(const FileWriteResult& failure)
     return QString::fromStdString(failure.step);
 }
 
-// The system's errors that a write meets, in the table; any other in the system's words.
-QString ErrorText(int error)
-{
-    switch (error) {
-    case ENOSPC: return LoadResString(Ids::kSystemErrorNoSpace);
-    case EDQUOT: return LoadResString(Ids::kSystemErrorQuota);
-    case EACCES:
-    case EPERM: return LoadResString(Ids::kSystemErrorAccess);
-    case EROFS: return LoadResString(Ids::kSystemErrorReadOnlyDisk);
-    case ENOENT: return LoadResString(Ids::kSystemErrorNoEntry);
-    case ENOTDIR: return LoadResString(Ids::kSystemErrorNotFolder);
-    case EISDIR: return LoadResString(Ids::kSystemErrorIsFolder);
-    case ELOOP: return LoadResString(Ids::kSystemErrorLinkLoop);
-    case EIO: return LoadResString(Ids::kSystemErrorIo);
-    case EFBIG: return LoadResString(Ids::kSystemErrorTooLarge);
-    case ENAMETOOLONG: return LoadResString(Ids::kSystemErrorNameTooLong);
-    default: return FileErrorText(error); // not the C library's words, which follow its own locale
-    }
-}
-
 } // namespace
 
 QString FileWriteReasonText(const FileWriteResult& failure)
 {
-    return LoadResString(Ids::kWriteFailureReason).arg(StepText(failure), ErrorText(failure.error));
+    return LoadResString(Ids::kWriteFailureReason).arg(StepText(failure), FileErrorText(failure.error));
 }

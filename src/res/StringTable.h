@@ -157,17 +157,6 @@ enum class Ids : int {
     kWriteStepPermissions = 630,
     kWriteStepWrite = 631,
     kWriteStepPutInPlace = 632,
-    kSystemErrorNoSpace = 640,
-    kSystemErrorQuota = 641,
-    kSystemErrorAccess = 642,
-    kSystemErrorReadOnlyDisk = 643,
-    kSystemErrorNoEntry = 644,
-    kSystemErrorNotFolder = 645,
-    kSystemErrorIsFolder = 646,
-    kSystemErrorLinkLoop = 647,
-    kSystemErrorIo = 648,
-    kSystemErrorTooLarge = 649,
-    kSystemErrorNameTooLong = 650,
 
     // The parts of the label a narrow printer cuts off, as the warning names them.
     kCutPhoto = 661,
@@ -220,7 +209,7 @@ enum class Ids : int {
     kCliNoProgramFile = 837,
     kCliModuleNotLoaded = 838,  // the module's path, then the loader's reason
     kCliModuleNoEntry = 839,    // the module's path, then the entry's name
-    // Why a file cannot be used, for a person.
+    // Why a file cannot be used, read or written, for a person: one text per system error.
     kFileNoSuchFile = 850,
     kFilePermissionDenied = 851,
     kFileIsFolder = 852,
@@ -228,19 +217,25 @@ enum class Ids : int {
     kFileTooManyLinks = 854,
     kFileNameTooLong = 855,
     kFileOtherError = 856, // the error's number, then its name
+    kFileNotFolder = 857,
+    kFileNoSpace = 858,
+    kFileQuota = 859,
+    kFileReadOnlyDisk = 860,
+    kFileIo = 861,
+    kFileTooLarge = 862,
     // Why a print did not go out, after "printing on Q failed: " and in the window's message:
     // the spool folder's disk full (the folder), the queue not taking jobs (the queue), the
     // user not allowed to print there (the queue), the scheduler too busy, the job too large
     // for it, the queue unable to print such a file (the queue), the scheduler's refusal in
     // its own words (them), and the spool file that could not be read back.
-    kPrintSpoolDiskFull = 860,
-    kPrintQueueNotAccepting = 861,
-    kPrintNotAllowed = 862,
-    kPrintSchedulerBusy = 863,
-    kPrintJobTooLarge = 864,
-    kPrintFormatRefused = 865,
-    kPrintSchedulerRefused = 866,
-    kPrintSpoolUnreadable = 867,
+    kPrintSpoolDiskFull = 870,
+    kPrintQueueNotAccepting = 871,
+    kPrintNotAllowed = 872,
+    kPrintSchedulerBusy = 873,
+    kPrintJobTooLarge = 874,
+    kPrintFormatRefused = 875,
+    kPrintSchedulerRefused = 876,
+    kPrintSpoolUnreadable = 877,
     // The program's title.
     kAppTitle = 57344,
 };

@@ -166,14 +166,17 @@ TEST_F(InfoCommandTest, saysWhyAFileCannotBeUsedWithItsPath)
     const struct
     {
         QString path;
-        QString reason; // the file error said on standard error and in "error"; empty: message 310
+        QString reason; // the file error's name in "error"; empty: message 310
+        QString said;   // what standard error says of it
         bool skip = false;
     } cases[] = {
-        {text.fileName(), QString()}, // a text file named like a photo
-        {dir.filePath(QStringLiteral("missing.jpg")), QStringLiteral("no such file")},
-        {dir.filePath(QStringLiteral("notes.jpg/inside.jpg")), QStringLiteral("no such file")},
-        {dir.path(), QStringLiteral("is a folder")},
-        {locked, QStringLiteral("permission denied"), superuser},
+        {text.fileName(), QString(), QString()}, // a text file named like a photo
+        {dir.filePath(QStringLiteral("missing.jpg")), QStringLiteral("no such file"),
+         QStringLiteral("no such file or folder")},
+        {dir.filePath(QStringLiteral("notes.jpg/inside.jpg")), QStringLiteral("no such file"),
+         QStringLiteral("a part of the path is not a folder")},
+        {dir.path(), QStringLiteral("is a folder"), QStringLiteral("is a folder")},
+        {locked, QStringLiteral("permission denied"), QStringLiteral("permission denied"), superuser},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -193,7 +196,7 @@ TEST_F(InfoCommandTest, saysWhyAFileCannotBeUsedWithItsPath)
             EXPECT_TRUE(said.endsWith(kUnusableFirstLine)) << said.toStdString();
             EXPECT_FALSE(run.json.contains(u"error"));
         } else {
-            EXPECT_TRUE(said.endsWith(c.reason)) << said.toStdString();
+            EXPECT_TRUE(said.endsWith(c.said)) << said.toStdString();
             EXPECT_FALSE(said.contains(kUnusableFirstLine));
             EXPECT_EQ(run.json[u"error"].toString(), c.reason);
         }
@@ -251,7 +254,7 @@ TEST_F(InfoCommandTest, aSettingsFileThatCannotBeReadIsSaidAndTheDefaultsAreUsed
         QString said; // on standard error; empty: nothing
     } cases[] = {
         {settings, QString()},
-        {dir.filePath(QStringLiteral("typo.ini")), QStringLiteral("no such file; using the default settings")},
+        {dir.filePath(QStringLiteral("typo.ini")), QStringLiteral("no such file or folder; using the default settings")},
         {dir.path(), QStringLiteral("is a folder; using the default settings")},
     };
     for (const auto& c : cases) {

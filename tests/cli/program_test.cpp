@@ -376,8 +376,8 @@ TEST_F(ProgramTest, messagesFollowTheLocaleAndNamesForScriptsDoNot)
         QString loopSaid;
         QString usage;
     } cases[] = {
-        {QStringLiteral("ja_JP.UTF-8"), QString::fromUtf16(u"gone.jpg: ファイルがありません"),
-         QString::fromUtf16(u"loop.jpg: シンボリックリンクが多すぎます"), QString::fromUtf16(u"使い方: quillet")},
+        {QStringLiteral("ja_JP.UTF-8"), QString::fromUtf16(u"gone.jpg: ファイルまたはフォルダーがありません"),
+         QString::fromUtf16(u"loop.jpg: リンクが循環しているか、多すぎます"), QString::fromUtf16(u"使い方: quillet")},
         {QStringLiteral("en_US.UTF-8"), QStringLiteral("gone.jpg: no such file"),
          QStringLiteral("loop.jpg: too many links"), QStringLiteral("usage: quillet")},
         {QStringLiteral("de_DE.UTF-8"), QStringLiteral("gone.jpg: no such file"),

@@ -1,4 +1,10 @@
+#include "res/FileErrors.h"
+#include "res/FileWriteReason.h"
 #include "res/StringTable.h"
+#include "support/ScopedLanguage.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +60,22 @@ TEST(StringTable, givesEachNumberTheTextOfTheLanguageAskedFor)
     EXPECT_EQ(LoadResString(Ids::kMenuFile), QString::fromUtf16(u"ファイル(&F)"));
     SetLanguage(Language::kEnglish);
     EXPECT_EQ(LoadResString(Ids::kMenuFile), QStringLiteral("&File"));
+}
+
+// A file's error has one text whether the file was read or written: a write's reason says
+// the words a read says, and the errors a write meets have words, not a bare number.
+TEST(FileErrorTexts, oneTextPerErrorForReadingAndWriting)
+{
+    for (const Language language : {Language::kJapanese, Language::kEnglish}) {
+        const ScopedLanguage speaking(language);
+        for (const int error : {ENOENT, ENOTDIR, EACCES, EISDIR, ELOOP, ENAMETOOLONG, ENOSPC, EDQUOT, EROFS, EIO, EFBIG}) {
+            SCOPED_TRACE(::strerrorname_np(error));
+            const QString text = FileErrorText(error);
+            EXPECT_FALSE(text.contains(QString::fromLatin1(::strerrorname_np(error)))) << text.toStdString();
+            EXPECT_EQ(FileWriteReasonText({error, "the write failed", FileWriteStep::Write}),
+                      LoadResString(Ids::kWriteFailureReason).arg(LoadResString(Ids::kWriteStepWrite), text));
+        }
+    }
 }
 
 } // namespace
