@@ -7,8 +7,8 @@
 // Each function here has the library's own declaration (tiffio.h) and hands its call to
 // the library's function of the same name. Only the functions the image layer calls are
 // here: a call of any other makes the program's link fail, and it is added here then.
-// Without the library every function does nothing and returns 0, so a TIFF photo cannot
-// be opened and is reported as unreadable, as a damaged one is.
+// Without the library every function does nothing and returns 0 (or no object), so a TIFF
+// photo cannot be opened and is reported as unreadable, as a damaged one is.
 
 #include <tiffio.h>
 
@@ -29,12 +29,39 @@ void* TiffLibrary()
     return handle;
 }
 
-// The library's function `name` of the type `Function`; null without the library.
-template <typename Function>
-Function Real(const char* name)
+// The library's function `name`, of the type of `Ours` (the function here that stands in
+// for it); null without the library. Looked up once.
+template <auto Ours>
+decltype(Ours) Real(const char* name)
 {
-    void* const handle = TiffLibrary();
-    return handle != nullptr ? reinterpret_cast<Function>(::dlsym(handle, name)) : nullptr;
+    static const auto real = [name] {
+        void* const handle = TiffLibrary();
+        return handle != nullptr ? reinterpret_cast<decltype(Ours)>(::dlsym(handle, name)) : nullptr;
+    }();
+    return real;
+}
+
+// Calls the library's function `name` with `arguments`; `missing` without the library.
+template <auto Ours, typename Result, typename... Arguments>
+Result Call(const char* name, Result missing, Arguments... arguments)
+{
+    const auto real = Real<Ours>(name);
+    return real != nullptr ? real(arguments...) : missing;
+}
+
+template <auto Ours, typename... Arguments>
+void CallVoid(const char* name, Arguments... arguments)
+{
+    if (const auto real = Real<Ours>(name))
+        real(arguments...);
+}
+
+// The library's va_list form of a field getter.
+template <auto Ours>
+int GetField(const char* name, TIFF* tif, uint32_t tag, va_list values)
+{
+    const auto real = Real<Ours>(name);
+    return real != nullptr ? real(tif, tag, values) : 0;
 }
 
 } // namespace
@@ -45,153 +72,89 @@ TIFF* TIFFClientOpenExt(const char* name, const char* mode, thandle_t client, TI
                         TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size,
                         TIFFMapFileProc map, TIFFUnmapFileProc unmap, TIFFOpenOptions* options)
 {
-    static const auto real = Real<decltype(&TIFFClientOpenExt)>("TIFFClientOpenExt");
-    return real != nullptr ? real(name, mode, client, read, write, seek, close, size, map, unmap, options) : nullptr;
+    return Call<&TIFFClientOpenExt>("TIFFClientOpenExt", static_cast<TIFF*>(nullptr), name, mode, client, read, write,
+                                    seek, close, size, map, unmap, options);
 }
 
-void TIFFClose(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFClose)>("TIFFClose");
-    if (real != nullptr)
-        real(tif);
-}
+void TIFFClose(TIFF* tif) { CallVoid<&TIFFClose>("TIFFClose", tif); }
 
 int TIFFGetField(TIFF* tif, uint32_t tag, ...)
 {
-    static const auto real = Real<decltype(&TIFFVGetField)>("TIFFVGetField");
-    if (real == nullptr)
-        return 0;
     va_list values;
     va_start(values, tag);
-    const int found = real(tif, tag, values);
+    const int found = GetField<&TIFFVGetField>("TIFFVGetField", tif, tag, values);
     va_end(values);
     return found;
 }
 
 int TIFFGetFieldDefaulted(TIFF* tif, uint32_t tag, ...)
 {
-    static const auto real = Real<decltype(&TIFFVGetFieldDefaulted)>("TIFFVGetFieldDefaulted");
-    if (real == nullptr)
-        return 0;
     va_list values;
     va_start(values, tag);
-    const int found = real(tif, tag, values);
+    const int found = GetField<&TIFFVGetFieldDefaulted>("TIFFVGetFieldDefaulted", tif, tag, values);
     va_end(values);
     return found;
 }
 
-int TIFFIsTiled(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFIsTiled)>("TIFFIsTiled");
-    return real != nullptr ? real(tif) : 0;
-}
-
-uint32_t TIFFNumberOfStrips(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFNumberOfStrips)>("TIFFNumberOfStrips");
-    return real != nullptr ? real(tif) : 0;
-}
-
-uint32_t TIFFNumberOfTiles(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFNumberOfTiles)>("TIFFNumberOfTiles");
-    return real != nullptr ? real(tif) : 0;
-}
-
-uint64_t TIFFStripSize64(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFStripSize64)>("TIFFStripSize64");
-    return real != nullptr ? real(tif) : 0;
-}
-
-uint64_t TIFFTileSize64(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFTileSize64)>("TIFFTileSize64");
-    return real != nullptr ? real(tif) : 0;
-}
-
-tmsize_t TIFFScanlineSize(TIFF* tif)
-{
-    static const auto real = Real<decltype(&TIFFScanlineSize)>("TIFFScanlineSize");
-    return real != nullptr ? real(tif) : 0;
-}
+int TIFFIsTiled(TIFF* tif) { return Call<&TIFFIsTiled>("TIFFIsTiled", 0, tif); }
+uint32_t TIFFNumberOfStrips(TIFF* tif) { return Call<&TIFFNumberOfStrips>("TIFFNumberOfStrips", uint32_t{0}, tif); }
+uint32_t TIFFNumberOfTiles(TIFF* tif) { return Call<&TIFFNumberOfTiles>("TIFFNumberOfTiles", uint32_t{0}, tif); }
+uint64_t TIFFStripSize64(TIFF* tif) { return Call<&TIFFStripSize64>("TIFFStripSize64", uint64_t{0}, tif); }
+uint64_t TIFFTileSize64(TIFF* tif) { return Call<&TIFFTileSize64>("TIFFTileSize64", uint64_t{0}, tif); }
+tmsize_t TIFFScanlineSize(TIFF* tif) { return Call<&TIFFScanlineSize>("TIFFScanlineSize", tmsize_t{0}, tif); }
 
 int TIFFReadScanline(TIFF* tif, void* buffer, uint32_t row, uint16_t sample)
 {
-    static const auto real = Real<decltype(&TIFFReadScanline)>("TIFFReadScanline");
-    return real != nullptr ? real(tif, buffer, row, sample) : -1;
+    return Call<&TIFFReadScanline>("TIFFReadScanline", -1, tif, buffer, row, sample);
 }
 
 int TIFFRGBAImageOK(TIFF* tif, char message[1024])
 {
-    static const auto real = Real<decltype(&TIFFRGBAImageOK)>("TIFFRGBAImageOK");
-    return real != nullptr ? real(tif, message) : 0;
+    return Call<&TIFFRGBAImageOK>("TIFFRGBAImageOK", 0, tif, message);
 }
 
 int TIFFRGBAImageBegin(TIFFRGBAImage* image, TIFF* tif, int stop, char message[1024])
 {
-    static const auto real = Real<decltype(&TIFFRGBAImageBegin)>("TIFFRGBAImageBegin");
-    return real != nullptr ? real(image, tif, stop, message) : 0;
+    return Call<&TIFFRGBAImageBegin>("TIFFRGBAImageBegin", 0, image, tif, stop, message);
 }
 
 int TIFFRGBAImageGet(TIFFRGBAImage* image, uint32_t* raster, uint32_t width, uint32_t height)
 {
-    static const auto real = Real<decltype(&TIFFRGBAImageGet)>("TIFFRGBAImageGet");
-    return real != nullptr ? real(image, raster, width, height) : 0;
+    return Call<&TIFFRGBAImageGet>("TIFFRGBAImageGet", 0, image, raster, width, height);
 }
 
-void TIFFRGBAImageEnd(TIFFRGBAImage* image)
-{
-    static const auto real = Real<decltype(&TIFFRGBAImageEnd)>("TIFFRGBAImageEnd");
-    if (real != nullptr)
-        real(image);
-}
+void TIFFRGBAImageEnd(TIFFRGBAImage* image) { CallVoid<&TIFFRGBAImageEnd>("TIFFRGBAImageEnd", image); }
 
 TIFFErrorHandler TIFFSetErrorHandler(TIFFErrorHandler handler)
 {
-    static const auto real = Real<decltype(&TIFFSetErrorHandler)>("TIFFSetErrorHandler");
-    return real != nullptr ? real(handler) : nullptr;
+    return Call<&TIFFSetErrorHandler>("TIFFSetErrorHandler", TIFFErrorHandler{}, handler);
 }
 
 TIFFErrorHandler TIFFSetWarningHandler(TIFFErrorHandler handler)
 {
-    static const auto real = Real<decltype(&TIFFSetWarningHandler)>("TIFFSetWarningHandler");
-    return real != nullptr ? real(handler) : nullptr;
+    return Call<&TIFFSetWarningHandler>("TIFFSetWarningHandler", TIFFErrorHandler{}, handler);
 }
 
 TIFFOpenOptions* TIFFOpenOptionsAlloc(void)
 {
-    static const auto real = Real<decltype(&TIFFOpenOptionsAlloc)>("TIFFOpenOptionsAlloc");
-    return real != nullptr ? real() : nullptr;
+    return Call<&TIFFOpenOptionsAlloc>("TIFFOpenOptionsAlloc", static_cast<TIFFOpenOptions*>(nullptr));
 }
 
-void TIFFOpenOptionsFree(TIFFOpenOptions* options)
-{
-    static const auto real = Real<decltype(&TIFFOpenOptionsFree)>("TIFFOpenOptionsFree");
-    if (real != nullptr)
-        real(options);
-}
+void TIFFOpenOptionsFree(TIFFOpenOptions* options) { CallVoid<&TIFFOpenOptionsFree>("TIFFOpenOptionsFree", options); }
 
 void TIFFOpenOptionsSetMaxSingleMemAlloc(TIFFOpenOptions* options, tmsize_t most)
 {
-    static const auto real = Real<decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc)>("TIFFOpenOptionsSetMaxSingleMemAlloc");
-    if (real != nullptr)
-        real(options, most);
+    CallVoid<&TIFFOpenOptionsSetMaxSingleMemAlloc>("TIFFOpenOptionsSetMaxSingleMemAlloc", options, most);
 }
 
 void TIFFOpenOptionsSetErrorHandlerExtR(TIFFOpenOptions* options, TIFFErrorHandlerExtR handler, void* data)
 {
-    static const auto real = Real<decltype(&TIFFOpenOptionsSetErrorHandlerExtR)>("TIFFOpenOptionsSetErrorHandlerExtR");
-    if (real != nullptr)
-        real(options, handler, data);
+    CallVoid<&TIFFOpenOptionsSetErrorHandlerExtR>("TIFFOpenOptionsSetErrorHandlerExtR", options, handler, data);
 }
 
 void TIFFOpenOptionsSetWarningHandlerExtR(TIFFOpenOptions* options, TIFFErrorHandlerExtR handler, void* data)
 {
-    static const auto real =
-        Real<decltype(&TIFFOpenOptionsSetWarningHandlerExtR)>("TIFFOpenOptionsSetWarningHandlerExtR");
-    if (real != nullptr)
-        real(options, handler, data);
+    CallVoid<&TIFFOpenOptionsSetWarningHandlerExtR>("TIFFOpenOptionsSetWarningHandlerExtR", options, handler, data);
 }
 
 } // extern "C"
