@@ -263,8 +263,8 @@ inline HRESULT DecodeJpegWithTheLibrary(const std::uint8_t* data, std::size_t si
 // The frame the decoder hands our reader at one eighth, as the library reads it from the
 // header: the colour layout, the photo's size, the rows and the block size of each
 // component. None where the library refuses the header or the layout is none the decoder
-// takes.
-inline std::optional<JpegDcFrame> DcFrameOf(const std::uint8_t* data, std::size_t size)
+// takes. `progressive`, where given, tells whether the stream is progressive.
+inline std::optional<JpegDcFrame> DcFrameOf(const std::uint8_t* data, std::size_t size, bool* progressive = nullptr)
 {
     jpeg_decompress_struct cinfo;
     JpegError error;
@@ -276,6 +276,8 @@ inline std::optional<JpegDcFrame> DcFrameOf(const std::uint8_t* data, std::size_
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (progressive)
+        *progressive = cinfo.progressive_mode;
     cinfo.scale_num = 1;
     cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&cinfo);
