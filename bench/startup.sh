@@ -42,7 +42,7 @@ png = lambda name: os.path.join(folder, name)
 info_goal_ms, export_goal_ms = 10.0, 30.0
 
 rows = [
-    ("floor: QtCore, libjpeg, libtiff loaded", [core, "none"]),
+    ("floor: QtCore, libjpeg loaded", [core, "none"]),
     ("floor: + the C locale", [core, "locale"]),
     ("floor: + QCoreApplication", [core, "app"]),
     ("quillet --version", [quillet, "--version"]),

@@ -3,8 +3,8 @@
 // and `quillet --export x.png` on a tiny photo, so that a start-up figure can be read as
 // the floor plus the program's own share.
 //
-// Built twice: startup_floor_core links what `quillet` links (QtCore, libjpeg, libtiff),
-// startup_floor_gui adds QtGui, as the export's module does. The first argument names
+// Built twice: startup_floor_core links what `quillet` links (QtCore, libjpeg; libtiff is
+// loaded only for a TIFF photo), startup_floor_gui adds QtGui, as the export's module does. The first argument names
 // what is done after the libraries are loaded:
 //   none   nothing (the dynamic loader and the libraries' own initialisers)
 //   locale the C library's locale from the environment, as the toolkit's application sets it
@@ -20,7 +20,6 @@
 #include <cstring>
 
 #include <jpeglib.h>
-#include <tiffio.h>
 
 #ifdef QUILLET_FLOOR_GUI
 #include <QGuiApplication>
@@ -36,11 +35,10 @@ int main(int argc, char** argv)
     if (std::strcmp(what, "locale") == 0)
         return std::setlocale(LC_ALL, "") != nullptr ? 0 : 1;
     if (std::strcmp(what, "libraries") == 0) {
-        // Never asked for by the script: keeps both libraries needed by the floor, as they
-        // are by the program.
+        // Never asked for by the script: keeps the JPEG library needed by the floor, as it
+        // is by the program.
         jpeg_error_mgr errors{};
         jpeg_std_error(&errors);
-        std::puts(TIFFGetVersion());
         return 0;
     }
     int qtArgc = 1;
