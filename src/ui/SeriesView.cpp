@@ -275,7 +275,9 @@ void CSeriesView::Load(const QStringList& paths)
         return;
     }
 
-    layoutPrinter_ = OpenStartingPrinter(settings_);
+    // Like the main window, the series does not wait for the scheduler: until it has
+    // answered, the labels are laid out on the stand-in printer.
+    layoutPrinter_ = OpenStartingPrinter(settings_, SchedulerWait::None);
     loading_ = true;
     progressBar_->setRange(0, static_cast<int>(source_.items.size()));
     progressBar_->setValue(0);

@@ -3,6 +3,7 @@
 // one message for everything left out, and the whole series printed as one job through
 // the form's print dialog.
 
+#include "support/HangingScheduler.h"
 #include "support/PrintedJobs.h"
 #include "support/QtTestApplication.h"
 #include "support/TestFiles.h"
@@ -203,6 +204,28 @@ TEST_F(SeriesViewTest, severalPhotosMakeASeriesInTheirOrderAndNoMessageWhenAllAr
     EXPECT_TRUE(messages.isEmpty());
     // The single-photo form is left as it was.
     EXPECT_TRUE(frame->GetActiveView()->Preview()->photoPath.isEmpty());
+}
+
+// A scheduler that takes the connection and never answers does not hold up the series
+// window: it opens and lays its labels out on the stand-in printer while the question is
+// still open, as the main window does.
+TEST_F(SeriesViewTest, opensWithoutWaitingForASchedulerThatNeverAnswers)
+{
+    // The question the main window asked of the real scheduler is answered first, so that
+    // the one under way below is the hanging scheduler's.
+    WaitForPrintScheduler();
+    const HangingScheduler scheduler(folder.path());
+    ASSERT_TRUE(scheduler.Listening());
+    const QStringList photos = {Photo(QStringLiteral("b.jpg"), 300, 200), Photo(QStringLiteral("a.jpg"), 200, 300)};
+    series->SetOpenDialogRunner([photos](QWidget*, const QString&) { return photos; });
+    QSignalSpy loaded(series, &CSeriesView::seriesLoaded);
+    ASSERT_TRUE(frame->RunCommand(kCmdSeries));
+    EXPECT_EQ(PrintSchedulerAnswer(), SchedulerAnswer::Asking) << "the window waited for the scheduler's answer";
+    EXPECT_TRUE(series->isVisible());
+    if (loaded.isEmpty()) {
+        ASSERT_TRUE(loaded.wait(20000));
+    }
+    EXPECT_EQ(series->Preview()->Count(), 2u);
 }
 
 TEST_F(SeriesViewTest, aTableThatCannotBeReadSaysSoOnce)
