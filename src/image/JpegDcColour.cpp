@@ -68,6 +68,13 @@ std::uint8_t LimitSample(std::int64_t value)
     return static_cast<std::uint8_t>(index - 896);
 }
 
+// The limit of the two-by-two transform's output: there the library clamps to the sample
+// range, however far past it the value lies.
+std::uint8_t ClampSample(std::int64_t value)
+{
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value + 128, 0, 255));
+}
+
 // Rounded division by 2^bits, as the library's fixed point does it.
 std::int64_t Descale(std::int64_t value, int bits)
 {
@@ -110,8 +117,8 @@ void ReducedBlock2x2(const std::array<std::int16_t, 64>& coefficients, const std
         std::int64_t odd = 0;
         for (std::size_t k = 0; k < 4; ++k)
             odd += kOddWeights[k] * work[row][static_cast<std::size_t>(kTaps[k + 1])];
-        out[row * stride] = LimitSample(Descale(even + odd, 20));
-        out[row * stride + 1] = LimitSample(Descale(even - odd, 20));
+        out[row * stride] = ClampSample(Descale(even + odd, 20));
+        out[row * stride + 1] = ClampSample(Descale(even - odd, 20));
     }
 }
 

@@ -18,8 +18,9 @@ std::uint8_t BlockMean(std::int16_t coefficient, int quant);
 
 // The library's two-by-two inverse transform of a block (coefficients and quantizers in
 // natural order; it reads only rows and columns 0, 1, 3, 5 and 7), the samples written at
-// out[0], out[1] and out[stride], out[stride + 1]. The library decodes a sampled component this
-// way at one eighth where the doubled block covers a pixel of the reduced image.
+// out[0], out[1] and out[stride], out[stride + 1], clamped to the sample range. The library
+// decodes a sampled component this way at one eighth where the doubled block covers a pixel
+// of the reduced image.
 void ReducedBlock2x2(const std::array<std::int16_t, 64>& coefficients, const std::array<std::int16_t, 64>& quant,
                      std::uint8_t* out, std::size_t stride);
 

@@ -275,11 +275,11 @@ public:
             restarts.starts.push_back(after);
     }
 
-    void StuffedZero(std::uint64_t after) override
+    void StuffedZero(std::uint64_t after, int fills) override
     {
         if (chunkBytes_ == 0)
             return;
-        ++stuffed_;
+        stuffed_ += 1 + static_cast<std::uint64_t>(fills);
         const std::uint64_t into = after - dataStart_;
         if (into >= nextCheckpoint_ && checkpoints.size() + 1 < kMaxChunks) {
             checkpoints.push_back({after, into - stuffed_});

@@ -71,12 +71,13 @@ JpegStreamShape WalkJpegStream(const ByteReader& stream, JpegSegmentVisitor& vis
             if (!bytes.SkipPast(0xFF))
                 return JpegStreamShape::EndsInScan;
             int c = bytes.Next();
-            while (c == 0xFF)
+            int fills = 0;
+            for (; c == 0xFF; ++fills)
                 c = bytes.Next();
             if (c < 0)
                 return JpegStreamShape::EndsInScan;
             if (c == 0x00) {
-                visitor.StuffedZero(bytes.Position());
+                visitor.StuffedZero(bytes.Position(), fills);
             } else if (c >= 0xD0 && c <= 0xD7) {
                 visitor.RestartMarker(c, bytes.Position());
             } else {

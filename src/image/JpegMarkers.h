@@ -34,9 +34,10 @@ public:
     virtual void Segment(int marker, ByteReader* content, std::uint64_t end) = 0;
     // A restart marker in a scan's compressed data; `after` is where the data goes on.
     virtual void RestartMarker(int /*marker*/, std::uint64_t /*after*/) {}
-    // A zero stuffed after a 0xFF data byte of a scan's compressed data; `after` is where the
-    // data goes on.
-    virtual void StuffedZero(std::uint64_t /*after*/) {}
+    // A zero stuffed after a 0xFF data byte of a scan's compressed data, with `fills` more
+    // 0xFF bytes before it, fill bytes that the data drops as well; `after` is where the data
+    // goes on.
+    virtual void StuffedZero(std::uint64_t /*after*/, int /*fills*/) {}
 };
 
 // Walks the markers of the whole stream and steps over the compressed data of every scan
