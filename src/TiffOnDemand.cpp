@@ -56,11 +56,17 @@ void CallVoid(const char* name, Arguments... arguments)
         real(arguments...);
 }
 
-// The library's va_list form of a field getter.
+// Hands the field getter `Ours` to the library's va_list form of it, `name`. The form is
+// named only by its type: taking its address would make the program's link need the
+// library (at least where the compiler keeps every address it was given).
 template <auto Ours>
 int GetField(const char* name, TIFF* tif, uint32_t tag, va_list values)
 {
-    const auto real = Real<Ours>(name);
+    using VaForm = decltype(&TIFFVGetField);
+    static const auto real = [name] {
+        void* const handle = TiffLibrary();
+        return handle != nullptr ? reinterpret_cast<VaForm>(::dlsym(handle, name)) : nullptr;
+    }();
     return real != nullptr ? real(tif, tag, values) : 0;
 }
 
@@ -82,7 +88,7 @@ int TIFFGetField(TIFF* tif, uint32_t tag, ...)
 {
     va_list values;
     va_start(values, tag);
-    const int found = GetField<&TIFFVGetField>("TIFFVGetField", tif, tag, values);
+    const int found = GetField<&TIFFGetField>("TIFFVGetField", tif, tag, values);
     va_end(values);
     return found;
 }
@@ -91,7 +97,7 @@ int TIFFGetFieldDefaulted(TIFF* tif, uint32_t tag, ...)
 {
     va_list values;
     va_start(values, tag);
-    const int found = GetField<&TIFFVGetFieldDefaulted>("TIFFVGetFieldDefaulted", tif, tag, values);
+    const int found = GetField<&TIFFGetFieldDefaulted>("TIFFVGetFieldDefaulted", tif, tag, values);
     va_end(values);
     return found;
 }
