@@ -40,9 +40,12 @@ bool SetPaperLength(QPagedPaintDevice& device, int tenthsOfMm)
 
 bool SetPaperWidth(QPagedPaintDevice& device, int tenthsOfMm)
 {
-    if (tenthsOfMm <= 0)
-        return false;
-    return SetPaperSize(device, tenthsOfMm / 10.0, PaperSizeMm(device).height());
+    return SetPaperWidthMm(device, tenthsOfMm / 10.0);
+}
+
+bool SetPaperWidthMm(QPagedPaintDevice& device, double mm)
+{
+    return SetPaperSize(device, mm, PaperSizeMm(device).height());
 }
 
 void SetLandscape(QPagedPaintDevice& device)

@@ -19,6 +19,7 @@ bool SetPaperLength(QPagedPaintDevice& device, int tenthsOfMm);
 
 // Sets the paper's width (the tape), keeping the length.
 bool SetPaperWidth(QPagedPaintDevice& device, int tenthsOfMm);
+bool SetPaperWidthMm(QPagedPaintDevice& device, double mm);
 
 void SetLandscape(QPagedPaintDevice& device);
 

@@ -45,20 +45,30 @@ bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const P
         return false;
     }
     SetPaperLength(device, PaperLengthTenthsOfMm(pageLength));
+    job.bandHeight = lengths.photoHeight;
+    CentreBandAcrossPaper(device, job);
+    return true;
+}
+
+void CentreBandAcrossPaper(const QPagedPaintDevice& device, LabelPrintJob& job)
+{
     // The page's top edge runs along the paper's left edge (landscape, turned as printer
     // descriptions turn it).
     const PrintableBand band = PrintableAcrossPaper(device);
-    const auto scaledBand = static_cast<std::int32_t>(std::lround(lengths.photoHeight * job.scale));
+    const auto scaledBand = static_cast<std::int32_t>(std::lround(job.bandHeight * job.scale));
     job.bandTop = static_cast<std::int32_t>(
         std::lround(CentredBandTop(band.paperWidth, band.leftMargin, band.rightMargin, scaledBand) / job.scale));
-    return true;
+}
+
+QSizeF PaperPoints(const QPagedPaintDevice& device)
+{
+    return device.pageLayout().pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
 }
 
 QSizeF PagePoints(const QPagedPaintDevice& device)
 {
-    const QPageLayout layout = device.pageLayout();
-    const QSizeF points = layout.pageSize().size(QPageSize::Millimeter) * (72.0 / 25.4);
-    return layout.orientation() == QPageLayout::Landscape ? points.transposed() : points;
+    const QSizeF points = PaperPoints(device);
+    return device.pageLayout().orientation() == QPageLayout::Landscape ? points.transposed() : points;
 }
 
 bool DrawLabelPage(QPainter& painter, QPagedPaintDevice& device, const LabelDrawing& label, const AppSettings& settings,

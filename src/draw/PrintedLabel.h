@@ -29,6 +29,8 @@ struct LabelPrintJob
     // The label's band lies this far below the page's top edge (0.01 mm): in the middle
     // of what the printer prints across the tape.
     std::int32_t bandTop = 0;
+    // The label's band across the tape (0.01 mm), before any scale: the photo's height.
+    std::int32_t bandHeight = 0;
     // The whole label drawn at this scale (1 unless it is fitted to the tape).
     double scale = 1.0;
     bool measured = false;
@@ -52,9 +54,16 @@ enum class TapeFit {
 bool SizePageToLabel(QPagedPaintDevice& device, const LabelTexts& texts, const PhotoShape& photo,
                      const AppSettings& settings, LabelPrintJob& job, TapeFit fit = TapeFit::LabelSize);
 
+// Places the label's band, measured into `job`, in the middle of what the device prints
+// across its paper as the paper is now (`job.bandTop`).
+void CentreBandAcrossPaper(const QPagedPaintDevice& device, LabelPrintJob& job);
+
 // The scale that makes the label's 18 mm fill what the device prints across the paper;
 // 1 when it does not say.
 double FitTapeScale(const QPagedPaintDevice& device);
+
+// The device's paper in points as it feeds: across the feed (the tape) first.
+QSizeF PaperPoints(const QPagedPaintDevice& device);
 
 // The size the device's page is set to, in points, as it lies on the page (landscape:
 // length first).

@@ -78,6 +78,7 @@ bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& set
         // Not ".pdf": that name would turn the printer into a plain PDF writer and lose
         // the queue it was set up for.
         printer_.setOutputFileName(spoolDir_->filePath(QStringLiteral("label.spool")));
+        listed_ = SizesTakenForNearPages(printer_.printerName());
         turnPages_ = labels_ > 1 && printer_.pageLayout().orientation() == QPageLayout::Landscape;
         if (turnPages_) {
             turn_ = QueueLandscapeTurn(printer_.printerName());
@@ -96,6 +97,7 @@ bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& set
         failed_ = failed_ || !job.tooLong;
         return false;
     }
+    KeepOwnSize(job);
     if (turnPages_)
         printer_.setPageOrientation(QPageLayout::Portrait);
     // Uncollated copies of turned pages: the label again on the next pages.
@@ -104,6 +106,19 @@ bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& set
         if (!DrawPage(label, settings, job, first && time == 0))
             return false;
     return true;
+}
+
+void LabelPrintSpool::KeepOwnSize(LabelPrintJob& job)
+{
+    if (listed_.sizes.empty())
+        return;
+    // Narrower only while the paper still holds the label's band inside the queue's margins.
+    const PrintableBand band = PrintableAcrossPaper(printer_);
+    const double needed = (std::lround(job.bandHeight * job.scale) + band.leftMargin + band.rightMargin) * 72.0 / 2540.0;
+    const QSizeF paper = PaperPoints(printer_);
+    const double width = WidthClearOfListedSizes(paper, listed_, needed);
+    if (width < paper.width() && SetPaperWidthMm(printer_, width * 25.4 / 72.0))
+        CentreBandAcrossPaper(printer_, job);
 }
 
 bool LabelPrintSpool::DrawPage(const LabelDrawing& label, const AppSettings& settings, const LabelPrintJob& job,

@@ -61,6 +61,10 @@ public:
     QString FullDisk() const;
 
 private:
+    // A queue that would give the page a size it lists near the page's own instead gets the
+    // page a little narrower than that size (the label centred on it again), so that the
+    // label keeps its length.
+    void KeepOwnSize(LabelPrintJob& job);
     bool DrawPage(const LabelDrawing& label, const AppSettings& settings, const LabelPrintJob& job, bool first);
 
     QPrinter& printer_;
@@ -69,6 +73,7 @@ private:
     QString outputPath_;
     std::vector<QSizeF> pagePoints_;
     QPageSize tape_; // the paper the job started on
+    ListedSizes listed_; // the sizes the queue would take for pages near them
     std::size_t labels_ = 1;
     TapeFit fit_ = TapeFit::LabelSize;
     bool turnPages_ = false; // the pages are drawn turned onto portrait paper

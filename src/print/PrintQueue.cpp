@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -265,13 +266,108 @@ int QueueLandscapeTurn(const QString& queueName)
     return 90;
 }
 
-bool QueueRendersWithGhostscript(const QString& queueName)
+namespace {
+
+bool RendersWithGhostscript(const QByteArray& description)
 {
-    const QByteArray description = QueueDescription(queueName);
     const qsizetype start = description.indexOf("*FoomaticRIPCommandLine:");
     if (start < 0)
         return false;
     const qsizetype end = description.indexOf("*End", start);
     const QByteArray command = description.mid(start, end < 0 ? -1 : end - start);
     return command.contains("\"gs ") || command.contains(" gs ");
+}
+
+// The text between the first pair of quotes on a description's line.
+QByteArray QuotedValue(const QByteArray& line)
+{
+    const qsizetype open = line.indexOf('"');
+    const qsizetype close = line.indexOf('"', open + 1);
+    return open < 0 || close < 0 ? QByteArray() : line.mid(open + 1, close - open - 1).simplified();
+}
+
+// A driver filter that takes the scheduler's raster: "*cupsFilter: "TYPE COST PROGRAM"", or
+// "*cupsFilter2: "TYPE OUTPUT-TYPE COST PROGRAM"".
+bool TakesSchedulerRaster(const QByteArray& description)
+{
+    for (const QByteArray& given : description.split('\n')) {
+        const QByteArray line = given.trimmed();
+        if ((line.startsWith("*cupsFilter:") || line.startsWith("*cupsFilter2:")) &&
+            QuotedValue(line).startsWith("application/vnd.cups-raster "))
+            return true;
+    }
+    return false;
+}
+
+// Ghostscript's raster device takes a listed size for a page whose edges both lie within
+// this share of the size's.
+constexpr double kListedSizeReach = 0.01;
+
+bool Near(double value, double listed)
+{
+    return listed > 0 && std::abs(value - listed) / listed < kListedSizeReach;
+}
+
+// The listed size's edge that the page's width meets when the size would take the page
+// (either way round); 0 when it would not.
+double WidthTaking(const QSizeF& page, const QSizeF& listed)
+{
+    if (Near(page.width(), listed.width()) && Near(page.height(), listed.height()))
+        return listed.width();
+    if (Near(page.width(), listed.height()) && Near(page.height(), listed.width()))
+        return listed.height();
+    return 0;
+}
+
+} // namespace
+
+bool QueueRendersWithGhostscript(const QString& queueName)
+{
+    return RendersWithGhostscript(QueueDescription(queueName));
+}
+
+ListedSizes SizesTakenForNearPages(const QString& queueName)
+{
+    const QByteArray description = QueueDescription(queueName);
+    ListedSizes listed;
+    if (!RendersWithGhostscript(description) && !TakesSchedulerRaster(description))
+        return listed;
+    for (const QByteArray& given : description.split('\n')) {
+        const QByteArray line = given.trimmed();
+        if (line.startsWith("*PaperDimension ")) {
+            const QList<QByteArray> numbers = QuotedValue(line).split(' ');
+            bool widthOk = false;
+            bool lengthOk = false;
+            const QSizeF size(numbers.value(0).toDouble(&widthOk), numbers.value(1).toDouble(&lengthOk));
+            if (numbers.size() == 2 && widthOk && lengthOk && size.width() > 0 && size.height() > 0)
+                listed.sizes.push_back(size);
+        } else if (constexpr QByteArrayView kCustomWidth("*ParamCustomPageSize Width:"); line.startsWith(kCustomWidth)) {
+            // "ORDER points MIN MAX"
+            const QList<QByteArray> words = line.mid(kCustomWidth.size()).simplified().split(' ');
+            listed.narrowestCustomWidth = words.value(2).toDouble();
+        }
+    }
+    return listed;
+}
+
+double WidthClearOfListedSizes(const QSizeF& page, const ListedSizes& listed, double narrowest)
+{
+    QSizeF clear = page;
+    // Each narrowing leaves behind every size that took the page; a narrower page may come
+    // near another one, never again near those.
+    for (std::size_t step = 0; step <= listed.sizes.size(); ++step) {
+        double taking = 0;
+        for (const QSizeF& size : listed.sizes)
+            if (const double width = WidthTaking(clear, size); width > 0)
+                taking = taking > 0 ? std::min(taking, width) : width;
+        if (taking == 0)
+            return clear.width();
+        // The widest whole number of points beyond the reach: the PDF writer places what
+        // it draws by the page's size in whole points, so a width between two would move
+        // the label across the tape of a page drawn landscape.
+        clear.setWidth(std::ceil(taking * (1.0 - kListedSizeReach)) - 1.0);
+        if (clear.width() < std::max(narrowest, listed.narrowestCustomWidth))
+            return page.width();
+    }
+    return page.width();
 }

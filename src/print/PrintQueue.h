@@ -3,6 +3,7 @@
 // whether the scheduler took the job nor which number it got, and it gives the page's
 // size only in a form the scheduler cuts to whole points; this sends the job itself.
 
+#include <QSizeF>
 #include <QString>
 
 #include <cstddef>
@@ -56,3 +57,26 @@ int QueueLandscapeTurn(const QString& queueName);
 // Ghostscript (its description's command line runs it), so that what reaches it is
 // PostScript made on this computer rather than sent on to a printer.
 bool QueueRendersWithGhostscript(const QString& queueName);
+
+// The paper sizes a queue's description lists (points, across the feed first), and the
+// narrowest custom paper it takes across the feed.
+struct ListedSizes
+{
+    std::vector<QSizeF> sizes;
+    double narrowestCustomWidth = 0;
+};
+
+// The sizes the queue gives a page near one of them instead of the page's own: those its
+// description lists when its pages are rasterised by Ghostscript's device, for a driver
+// that renders PostScript with it or one that takes the scheduler's raster (which the
+// scheduler makes from PDF with it). That device takes a listed size for any page within
+// 1 % of it in both directions, whatever custom size the job asks for. None for other
+// queues.
+ListedSizes SizesTakenForNearPages(const QString& queueName);
+
+// The paper width (points) at which a page `page` (points, across the feed first) keeps
+// its own size on such a queue: its own width when no listed size is that near, else the
+// widest whole number of points more than 1 % below every listed width that would take it.
+// The own width when that would be narrower than `narrowest` or than the queue's custom
+// paper may be.
+double WidthClearOfListedSizes(const QSizeF& page, const ListedSizes& listed, double narrowest = 0);

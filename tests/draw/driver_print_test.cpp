@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -134,6 +135,24 @@ double ExportedInkLength(const Label& label, const TapeOutput::Queue& queue, Tap
     return ink.width() / 600.0 * queue.dotsPerInch * scale;
 }
 
+// Expects the label's ink on `tape` centred across the tape within two and a half dots,
+// and nothing at the head's last dots (lost there); says the margins at both edges (mm).
+QString ExpectCentredAcrossTape(const QImage& printed, const TapeOutput::Queue& queue, double scale)
+{
+    const QRect ink = TapeOutput::InkBounds(printed);
+    EXPECT_FALSE(ink.isNull());
+    const TapeOnHead tape = TapeOf(queue);
+    const double near = DotsToMm(ink.left() - tape.firstDot, queue);
+    const double far = DotsToMm(tape.firstDot + tape.dots - (ink.right() + 1), queue);
+    const double band = LabelGeometry::kPhotoHeight / 100.0 * scale;
+    const double expected = (DotsToMm(tape.dots, queue) - band) / 2;
+    EXPECT_NEAR(near, expected, 0.35) << "far " << far;
+    EXPECT_NEAR(far, expected, 0.35) << "near " << near;
+    EXPECT_GT(ink.left(), 0);
+    EXPECT_LT(ink.right(), queue.headDots - 1);
+    return QStringLiteral("%1 / %2").arg(near, 0, 'f', 2).arg(far, 0, 'f', 2);
+}
+
 class DriverQueue : public ::testing::TestWithParam<TapeOutput::Queue>
 {
 protected:
@@ -160,17 +179,7 @@ TEST_P(DriverQueue, printsTheLabelCentredAcrossTheTapeAtItsLengthWithNothingLost
     ASSERT_EQ(tapes.size(), 1u);
     const QRect ink = TapeOutput::InkBounds(tapes.front());
     ASSERT_FALSE(ink.isNull());
-    const TapeOnHead tape = TapeOf(queue);
-    const double near = DotsToMm(ink.left() - tape.firstDot, queue);
-    const double far = DotsToMm(tape.firstDot + tape.dots - (ink.right() + 1), queue);
-    const double band = LabelGeometry::kPhotoHeight / 100.0 * jobs.front().scale;
-    const double expected = (DotsToMm(tape.dots, queue) - band) / 2;
-    RecordProperty("marginsMm", QStringLiteral("%1 / %2").arg(near, 0, 'f', 2).arg(far, 0, 'f', 2).toStdString());
-    // Centred within two and a half dots, and nothing at the head's last dots (lost there).
-    EXPECT_NEAR(near, expected, 0.35) << "far " << far;
-    EXPECT_NEAR(far, expected, 0.35) << "near " << near;
-    EXPECT_GT(ink.left(), 0);
-    EXPECT_LT(ink.right(), queue.headDots - 1);
+    RecordProperty("marginsMm", ExpectCentredAcrossTape(tapes.front(), queue, jobs.front().scale).toStdString());
     // As long as the exported label, within a point.
     const double exported = ExportedInkLength(label, queue, Fit());
     RecordProperty("inkLengthDots",
@@ -256,6 +265,131 @@ TEST_P(DriverQueue, labelsOfCloseLengthsInASeriesEachPrintAtTheirOwnLength)
         EXPECT_NEAR(tapes[i].height() - queue.feedDots, pageDots(jobs[i]), queue.dotsPerInch / 72.0);
     }
     RecordProperty("pageDotsPrintedOverExpected", figures.join(u' ').toStdString());
+}
+
+// The width a page is sent at on a queue that takes a listed size for a page within 1 %
+// of it in both directions.
+TEST(ListedSizes, aPageNearOneIsMadeJustNarrowEnoughToKeepItsOwnSize)
+{
+    const ListedSizes tapes{{{17, 284}, {26, 284}, {34, 284}, {51, 284}, {68, 284}}, 36};
+    const struct
+    {
+        const char* what;
+        QSizeF page;
+        ListedSizes listed;
+        double narrowest;
+        double width;
+    } cases[] = {
+        {"far in length", {51.02, 270}, tapes, 0, 51.02},
+        {"near in length, another width", {40, 283}, tapes, 0, 40},
+        {"near below", {51.02, 281.5}, tapes, 0, 50},
+        {"near above", {51.02, 286.5}, tapes, 0, 50},
+        {"a size listed the other way round", {51.02, 282}, {{{284, 51}}, 0}, 0, 50},
+        {"narrower than a width of a whole hundred", {100, 282}, {{{100, 284}}, 0}, 0, 98},
+        {"a width between whole points", {34.4, 143}, {{{34.4, 144}}, 0}, 0, 34},
+        {"narrowed near the next size", {51.02, 282}, {{{51, 284}, {50.4, 283}}, 0}, 0, 49},
+        {"the band would not fit", {51.02, 282}, tapes, 50.5, 51.02},
+        {"narrower than the queue's custom paper", {51.02, 282}, {tapes.sizes, 50.6}, 0, 51.02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double width = WidthClearOfListedSizes(c.page, c.listed, c.narrowest);
+        EXPECT_NEAR(width, c.width, 1e-9);
+        if (width < c.page.width())
+            for (const QSizeF& size : c.listed.sizes)
+                EXPECT_FALSE(std::abs(width - size.width()) / size.width() < 0.01 &&
+                             std::abs(c.page.height() - size.height()) / size.height() < 0.01);
+    }
+}
+
+// Labels whose pages come within the 1 % at which the driver's Ghostscript device takes a
+// size its description lists: each still prints at its own length, centred, alone and in a
+// series (they came out at the listed size, on the raster queue as a die-cut label).
+TEST_P(DriverQueue, labelsNearASizeTheQueueListsPrintAtTheirOwnLength)
+{
+    const TapeOutput::Queue& queue = GetParam();
+    const ListedSizes listed = SizesTakenForNearPages(queue.name);
+    ASSERT_FALSE(listed.sizes.empty()) << "the driver's pages pass through Ghostscript's device";
+    const double tapeWidth = PaperPoints(*QueuePrinter(queue.name)).width();
+    const auto near = [](double value, double size) { return std::abs(value - size) / size < 0.01; };
+    // The label with a photo `width` dots wide (100 high, so that a dot is half a point),
+    // and its page's length on the queue (points).
+    const auto labelOfWidth = [](int width) {
+        Label label = MakeLabel(QStringLiteral("Harbour"));
+        label.thumbnail = DarkThumbnail(width, 100);
+        label.photo = PhotoShape{width, 100, 1, 1};
+        return label;
+    };
+    const auto pageLength = [&](const Label& label) {
+        const std::unique_ptr<QPrinter> printer = QueuePrinter(queue.name);
+        LabelPrintJob job;
+        EXPECT_TRUE(SizePageToLabel(*printer, label.texts, label.photo, Settings(), job, Fit()));
+        return PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))) / 254.0 *
+               72.0;
+    };
+    // The shortest listed length that labels reach on both sides, of a size as wide as the
+    // tape as it is printed when the queue lists one (the raster queue's sizes are 1.2 %
+    // wider than the toolkit makes its tape: lengths near them are tried all the same).
+    const double shortest = pageLength(labelOfWidth(1));
+    double target = 0;
+    bool widthNear = false;
+    for (const QSizeF& size : listed.sizes) {
+        if (size.height() <= shortest * 1.01 || size.height() > 1500)
+            continue;
+        const bool sizeNear = near(size.width(), tapeWidth);
+        if (target == 0 || (sizeNear && !widthNear) || (sizeNear == widthNear && size.height() < target)) {
+            target = size.height();
+            widthNear = sizeNear;
+        }
+    }
+    ASSERT_GT(target, 0) << "no listed size a label reaches: tape " << tapeWidth << ", shortest " << shortest;
+    EXPECT_TRUE(widthNear || queue.name != TapeOutput::kGhostscriptQueue) << "its 18 mm sizes are the tape's width";
+    // The labels furthest from it that it would still take: just inside 1 % below and above.
+    std::vector<Label> labels;
+    std::vector<double> lengths;
+    std::optional<Label> above;
+    double aboveLength = 0;
+    for (int width = 1; width < 4000; ++width) {
+        const Label label = labelOfWidth(width);
+        const double length = pageLength(label);
+        if (length > target * 1.0085)
+            break;
+        if (labels.empty() && length >= target * 0.9915 && length < target) {
+            labels.push_back(label);
+            lengths.push_back(length);
+        } else if (length > target) {
+            above = label;
+            aboveLength = length;
+        }
+    }
+    ASSERT_EQ(labels.size(), 1u) << "no label just below " << target;
+    ASSERT_TRUE(above.has_value()) << "no label just above " << target;
+    labels.push_back(*above);
+    lengths.push_back(aboveLength);
+    RecordProperty("listedLength", QString::number(target, 'f', 2).toStdString());
+
+    const double rowsPerPoint = queue.dotsPerInch / 72.0;
+    QStringList figures;
+    const auto expectOwnLength = [&](const QImage& printed, double length, const LabelPrintJob& job) {
+        SCOPED_TRACE(length);
+        EXPECT_NEAR((printed.height() - queue.feedDots) / rowsPerPoint, length, 1.0);
+        const QString margins = ExpectCentredAcrossTape(printed, queue, job.scale);
+        figures << QStringLiteral("%1/%2 (%3 mm)")
+                       .arg((printed.height() - queue.feedDots) / rowsPerPoint, 0, 'f', 1)
+                       .arg(length, 0, 'f', 1)
+                       .arg(margins);
+    };
+    std::vector<LabelPrintJob> jobs;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::vector<QImage> single = PrintAndDecode(queue, {labels[i]}, Fit(), jobs);
+        ASSERT_EQ(single.size(), 1u);
+        expectOwnLength(single.front(), lengths[i], jobs.front());
+    }
+    const std::vector<QImage> series = PrintAndDecode(queue, labels, Fit(), jobs);
+    ASSERT_EQ(series.size(), labels.size());
+    for (std::size_t i = 0; i < series.size(); ++i)
+        expectOwnLength(series[i], lengths[i], jobs[i]);
+    RecordProperty("pointsPrintedOverPage", figures.join(u' ').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverQueue, ::testing::ValuesIn(TapeOutput::DriverQueues()),
