@@ -68,6 +68,22 @@ void ExpectQuadrants(const std::array<QRgb, 4>& seen, const std::array<QRgb, 4>&
             << "quadrant " << i << ": " << std::hex << seen[i] << " expected " << expected[i];
 }
 
+// A label's settings in the regular Gothic face.
+AppSettings GothicSettings()
+{
+    AppSettings settings;
+    settings.fontWeight = 400;
+    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    return settings;
+}
+
+// A printer that writes PDF, on 18 mm tape 100 mm long.
+void UseTapePdf(QPrinter& printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QSizeF(18, 100), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+}
+
 struct PreviewFixture : ::testing::Test
 {
     static constexpr int kClientWidth = 700;
@@ -277,9 +293,7 @@ TEST_F(PreviewFixture, scrolledPaintMovesEverythingLeft)
 
 TEST(PrintedPage, photoAndTextsComeOutTurnedBy180Degrees)
 {
-    AppSettings settings;
-    settings.fontWeight = 400;
-    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    const AppSettings settings = GothicSettings();
     LabelTexts texts;
     texts.labelTitle = QStringLiteral("Harbour");
     texts.infoLines = {QStringLiteral("50.0mm F/2.8"), QString(), QString(), QString()};
@@ -338,11 +352,8 @@ TEST(PrintedPage, firstPrintOfARunPresetsLandscapeOnly)
 TEST(PrintedPage, beginningSetsThePaperLengthAndKeepsItsWidth)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QSizeF(18, 100), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-    AppSettings settings;
-    settings.fontWeight = 400;
-    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    UseTapePdf(printer);
+    const AppSettings settings = GothicSettings();
     LabelTexts texts;
     texts.labelTitle = QStringLiteral("A title long enough for a long label");
     LabelPrintJob job;
@@ -367,12 +378,9 @@ TEST(PrintedPage, aLabelLongerThanAMetreIsRefusedOnThePrinter)
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("label.pdf"));
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    UseTapePdf(printer);
     printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QSizeF(18, 100), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-    AppSettings settings;
-    settings.fontWeight = 400;
-    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    const AppSettings settings = GothicSettings();
     LabelTexts texts;
     texts.labelTitle = QStringLiteral("A fairly long title for this photo");
     const PhotoShape strip{6840, 114, 0, 0}; // the thumbnail of a 6000 × 100 photo
@@ -407,9 +415,7 @@ TEST(DefaultPrinter, printsOneLabelPageThroughTheSystemQueue)
     const QSizeF paper = printer->pageLayout().pageSize().size(QPageSize::Millimeter);
     std::int32_t printCount = 0;
     PresetFirstPrint(*printer, printCount);
-    AppSettings settings;
-    settings.fontWeight = 400;
-    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    const AppSettings settings = GothicSettings();
     LabelTexts texts;
     texts.labelTitle = QString::fromUtf16(u"試し刷り");
     LabelPrintJob job;
@@ -493,9 +499,7 @@ TEST(OneDrawing, thePreviewAtThePrintedSizeShowsWhatThePageHolds)
     // part out of place, of another size or turned moves them further.
     constexpr int kBlock = 12;
     constexpr int kSlack = 4;
-    AppSettings settings;
-    settings.fontWeight = 400;
-    settings.fontFaceName = QString::fromUtf16(u"ＭＳ ゴシック");
+    AppSettings settings = GothicSettings();
     settings.unitMm = 0; // no ruler: a page has none
     LabelTexts texts;
     texts.labelTitle = QStringLiteral("Harbour at dusk");
