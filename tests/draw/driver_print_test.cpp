@@ -135,7 +135,7 @@ double ExportedInkLength(const Label& label, const TapeOutput::Queue& queue, Tap
     return ink.width() / 600.0 * queue.dotsPerInch * scale;
 }
 
-// Expects the label's ink on `tape` centred across the tape within two and a half dots,
+// Expects the label's ink on `printed` centred across the tape within two and a half dots,
 // and nothing at the head's last dots (lost there); says the margins at both edges (mm).
 QString ExpectCentredAcrossTape(const QImage& printed, const TapeOutput::Queue& queue, double scale)
 {
@@ -285,7 +285,7 @@ TEST(ListedSizes, aPageNearOneIsMadeJustNarrowEnoughToKeepItsOwnSize)
         {"near below", {51.02, 281.5}, tapes, 0, 50},
         {"near above", {51.02, 286.5}, tapes, 0, 50},
         {"a size listed the other way round", {51.02, 282}, {{{284, 51}}, 0}, 0, 50},
-        {"narrower than a width of a whole hundred", {100, 282}, {{{100, 284}}, 0}, 0, 98},
+        {"99 % of the listed width a whole number", {100, 282}, {{{100, 284}}, 0}, 0, 98},
         {"a width between whole points", {34.4, 143}, {{{34.4, 144}}, 0}, 0, 34},
         {"narrowed near the next size", {51.02, 282}, {{{51, 284}, {50.4, 283}}, 0}, 0, 49},
         {"the band would not fit", {51.02, 282}, tapes, 50.5, 51.02},
@@ -304,7 +304,7 @@ TEST(ListedSizes, aPageNearOneIsMadeJustNarrowEnoughToKeepItsOwnSize)
 
 // Labels whose pages come within the 1 % at which the driver's Ghostscript device takes a
 // size its description lists: each still prints at its own length, centred, alone and in a
-// series (they came out at the listed size, on the raster queue as a die-cut label).
+// series (on the Ghostscript queue they came out at the listed size).
 TEST_P(DriverQueue, labelsNearASizeTheQueueListsPrintAtTheirOwnLength)
 {
     const TapeOutput::Queue& queue = GetParam();
@@ -312,7 +312,7 @@ TEST_P(DriverQueue, labelsNearASizeTheQueueListsPrintAtTheirOwnLength)
     ASSERT_FALSE(listed.sizes.empty()) << "the driver's pages pass through Ghostscript's device";
     const double tapeWidth = PaperPoints(*QueuePrinter(queue.name)).width();
     const auto near = [](double value, double size) { return std::abs(value - size) / size < 0.01; };
-    // The label with a photo `width` dots wide (100 high, so that a dot is half a point),
+    // The label with a photo `width` dots wide (100 high, so that a dot is under half a point),
     // and its page's length on the queue (points).
     const auto labelOfWidth = [](int width) {
         Label label = MakeLabel(QStringLiteral("Harbour"));
