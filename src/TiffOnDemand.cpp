@@ -29,14 +29,14 @@ void* TiffLibrary()
     return handle;
 }
 
-// The library's function `name`, of the type of `Ours` (the function here that stands in
-// for it); null without the library. Looked up once.
-template <auto Ours>
-decltype(Ours) Real(const char* name)
+// The library's function `name`, for `Ours` (the function here that stands in for it), of
+// the type `Form` (that of `Ours` unless said); null without the library. Looked up once.
+template <auto Ours, typename Form = decltype(Ours)>
+Form Real(const char* name)
 {
     static const auto real = [name] {
         void* const handle = TiffLibrary();
-        return handle != nullptr ? reinterpret_cast<decltype(Ours)>(::dlsym(handle, name)) : nullptr;
+        return handle != nullptr ? reinterpret_cast<Form>(::dlsym(handle, name)) : nullptr;
     }();
     return real;
 }
@@ -62,11 +62,7 @@ void CallVoid(const char* name, Arguments... arguments)
 template <auto Ours>
 int GetField(const char* name, TIFF* tif, uint32_t tag, va_list values)
 {
-    using VaForm = decltype(&TIFFVGetField);
-    static const auto real = [name] {
-        void* const handle = TiffLibrary();
-        return handle != nullptr ? reinterpret_cast<VaForm>(::dlsym(handle, name)) : nullptr;
-    }();
+    const auto real = Real<Ours, decltype(&TIFFVGetField)>(name);
     return real != nullptr ? real(tif, tag, values) : 0;
 }
 

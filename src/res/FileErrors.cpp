@@ -8,44 +8,34 @@
 
 namespace {
 
-// The fixed name of an error for programs; nullptr for the others ("other").
-const char* ErrorName(int errorNumber)
+// What the program says of an error: a fixed name for programs (nullptr: "other") and a
+// text for people, the same whether the file was read or written. None for the errors
+// without a text of their own.
+struct KnownError
 {
-    switch (errorNumber) {
-    case ENOENT:
-    case ENOTDIR: return "no such file";
-    case EACCES:
-    case EPERM: return "permission denied";
-    case EISDIR: return "is a folder";
-    case ENODEV:
-    case ENXIO: return "not a regular file";
-    case ELOOP:
-    case EMLINK: return "too many links";
-    case ENAMETOOLONG: return "name too long";
-    default: return nullptr;
-    }
-}
+    const char* name;
+    Ids text;
+};
 
-// The text of an error for people, the same whether the file was read or written; none for
-// the errors without one.
-std::optional<Ids> ErrorText(int errorNumber)
+std::optional<KnownError> Known(int errorNumber)
 {
     switch (errorNumber) {
-    case ENOENT: return Ids::kFileNoSuchFile;
-    case ENOTDIR: return Ids::kFileNotFolder;
+    case ENOENT: return KnownError{"no such file", Ids::kFileNoSuchFile};
+    case ENOTDIR: return KnownError{"no such file", Ids::kFileNotFolder};
     case EACCES:
-    case EPERM: return Ids::kFilePermissionDenied;
-    case EISDIR: return Ids::kFileIsFolder;
+    case EPERM: return KnownError{"permission denied", Ids::kFilePermissionDenied};
+    case EISDIR: return KnownError{"is a folder", Ids::kFileIsFolder};
     case ENODEV:
-    case ENXIO: return Ids::kFileNotRegular;
+    case ENXIO: return KnownError{"not a regular file", Ids::kFileNotRegular};
     case ELOOP:
-    case EMLINK: return Ids::kFileTooManyLinks;
-    case ENAMETOOLONG: return Ids::kFileNameTooLong;
-    case ENOSPC: return Ids::kFileNoSpace;
-    case EDQUOT: return Ids::kFileQuota;
-    case EROFS: return Ids::kFileReadOnlyDisk;
-    case EIO: return Ids::kFileIo;
-    case EFBIG: return Ids::kFileTooLarge;
+    case EMLINK: return KnownError{"too many links", Ids::kFileTooManyLinks};
+    case ENAMETOOLONG: return KnownError{"name too long", Ids::kFileNameTooLong};
+    // Met only by a write.
+    case ENOSPC: return KnownError{nullptr, Ids::kFileNoSpace};
+    case EDQUOT: return KnownError{nullptr, Ids::kFileQuota};
+    case EROFS: return KnownError{nullptr, Ids::kFileReadOnlyDisk};
+    case EIO: return KnownError{nullptr, Ids::kFileIo};
+    case EFBIG: return KnownError{nullptr, Ids::kFileTooLarge};
     default: return std::nullopt;
     }
 }
@@ -54,14 +44,14 @@ std::optional<Ids> ErrorText(int errorNumber)
 
 QString FileErrorName(int errorNumber)
 {
-    const char* name = ErrorName(errorNumber);
-    return QString::fromLatin1(name != nullptr ? name : "other");
+    const std::optional<KnownError> known = Known(errorNumber);
+    return QString::fromLatin1(known && known->name != nullptr ? known->name : "other");
 }
 
 QString FileErrorText(int errorNumber)
 {
-    if (const std::optional<Ids> text = ErrorText(errorNumber))
-        return LoadResString(*text);
+    if (const std::optional<KnownError> known = Known(errorNumber))
+        return LoadResString(known->text);
     // The symbol, not the system's description: that one follows the C library's locale,
     // which need not be the language the program speaks.
     const char* symbol = ::strerrorname_np(errorNumber);

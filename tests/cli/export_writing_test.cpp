@@ -1,6 +1,7 @@
 // How the program writes an export, run as its own process: whole or not at all on a disk
 // that runs out of room, through a link, never over a read-only file.
 
+#include "support/PrintedJobs.h"
 #include "support/ScratchFiles.h"
 #include "support/SmallDisk.h"
 
@@ -67,12 +68,12 @@ TEST(SpoolOnAFullDisk, anExportOrAPrintSaysThatDiskIsFull)
         std::string failed; // what the message starts with
     } cases[] = {
         {"PDF export", ExportArguments(output, scratch.Path()), "cannot write " + output.string()},
-        {"print", {"--print", "--printer", "QuilletTape18", kSamplePhoto, "--settings", profile},
-         "printing on QuilletTape18 failed"},
+        {"print", {"--print", "--printer", PrintedJobs::kTapeQueue.toStdString(), kSamplePhoto, "--settings", profile},
+         "printing on " + PrintedJobs::kTapeQueue.toStdString() + " failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.arguments.front() == "--print" && std::system("lpstat -p QuilletTape18 >/dev/null 2>&1") != 0)
+        if (c.arguments.front() == "--print" && !PrintedJobs::QueueExists(PrintedJobs::kTapeQueue))
             continue; // printing needs the scheduler's tape queue (.ci/start-cups)
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back(kSamplePhoto);

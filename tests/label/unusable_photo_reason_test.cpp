@@ -2,6 +2,8 @@
 // file's own trouble first, else one line for what its contents are, in the language of
 // the interface.
 
+#include "support/ScopedLanguage.h"
+
 #include "label/PhotoLoadOutcome.h"
 
 #include "metadata/PhotoMetadataReader.h"
@@ -31,7 +33,7 @@ TEST(UnusablePhotoReason, namesTheFilesTroubleElseOneLineOfWhyItsContentsCannotB
     const QString missing = dir.filePath(QStringLiteral("gone.jpg"));
 
     for (const Language language : {Language::kJapanese, Language::kEnglish}) {
-        SetLanguage(language);
+        const ScopedLanguage speaking(language);
         SCOPED_TRACE(language == Language::kJapanese ? "ja" : "en");
         const auto firstLine = [](Ids id) {
             return LoadResString(id).replace(u'\r', u'\n').section(u'\n', 0, 0);
@@ -59,7 +61,6 @@ TEST(UnusablePhotoReason, namesTheFilesTroubleElseOneLineOfWhyItsContentsCannotB
             EXPECT_EQ(fileError, c.fileError);
         }
     }
-    SetLanguage(Language::kJapanese);
 }
 
 } // namespace
