@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <new>
 #include <numeric>
 #include <thread>
@@ -364,12 +365,15 @@ private:
             }
             for (int i = 0; i < count; ++i)
                 table.values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Next(in));
-            if (index >= 0 && index <= 3)
+            if (index >= 0 && index <= 3) {
                 dc_[static_cast<std::size_t>(index)] = table;
-            else if (index >= 0x10 && index <= 0x13)
+                dcDerived_[static_cast<std::size_t>(index)].reset();
+            } else if (index >= 0x10 && index <= 0x13) {
                 ac_[static_cast<std::size_t>(index - 0x10)] = table;
-            else
+                acDerived_[static_cast<std::size_t>(index - 0x10)].reset();
+            } else {
                 usable = false;
+            }
         }
         if (in.Remaining() != 0)
             usable = false;
@@ -405,18 +409,24 @@ private:
             restartInterval_ = static_cast<std::uint32_t>(interval);
     }
 
-    // A table as the scan's header names it, derived once for all the scans that use it.
+    // A table as the scan's header names it, derived once for all the components and scans
+    // that use it (until it is defined again).
     std::shared_ptr<const HuffmanTable> TableFor(int index, bool dc)
     {
         if (index < 0 || index > 3)
             return nullptr;
-        const HuffmanDefinition& definition = (dc ? dc_ : ac_)[static_cast<std::size_t>(index)];
+        const auto slot = static_cast<std::size_t>(index);
+        std::shared_ptr<const HuffmanTable>& derived = (dc ? dcDerived_ : acDerived_)[slot];
+        if (derived)
+            return derived;
+        const HuffmanDefinition& definition = (dc ? dc_ : ac_)[slot];
         if (!definition.defined)
             return nullptr;
         auto table = std::make_shared<HuffmanTable>();
         if (!DeriveHuffmanTable(definition, dc, *table))
             return nullptr;
-        return table;
+        derived = std::move(table);
+        return derived;
     }
 
     void ReadScan(ByteReader& in, std::uint64_t dataOffset)
@@ -560,6 +570,8 @@ private:
     bool sawFrame_ = false;
     std::array<HuffmanDefinition, 4> dc_{};
     std::array<HuffmanDefinition, 4> ac_{};
+    std::array<std::shared_ptr<const HuffmanTable>, 4> dcDerived_{};
+    std::array<std::shared_ptr<const HuffmanTable>, 4> acDerived_{};
     std::array<std::array<std::int16_t, 64>, 4> quant_{};
     std::array<bool, 4> quantDefined_{};
     std::uint32_t restartInterval_ = 0;
