@@ -78,12 +78,10 @@ bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& set
         // Not ".pdf": that name would turn the printer into a plain PDF writer and lose
         // the queue it was set up for.
         printer_.setOutputFileName(spoolDir_->filePath(QStringLiteral("label.spool")));
-        listed_ = SizesTakenForNearPages(printer_.printerName());
+        queue_ = ReadQueueTraits(printer_.printerName());
         turnPages_ = labels_ > 1 && printer_.pageLayout().orientation() == QPageLayout::Landscape;
-        if (turnPages_) {
-            turn_ = QueueLandscapeTurn(printer_.printerName());
+        if (turnPages_)
             copies_ = std::max(printer_.copyCount(), 1);
-        }
     }
     // Every label is measured on the tape the job started on: a page sized to the label
     // before is a custom size, whose margins (often none) are not the loaded tape's, so
@@ -110,13 +108,13 @@ bool LabelPrintSpool::AddLabel(const LabelDrawing& label, const AppSettings& set
 
 void LabelPrintSpool::KeepOwnSize(LabelPrintJob& job)
 {
-    if (listed_.sizes.empty())
+    if (queue_.nearSizes.sizes.empty())
         return;
     // Narrower only while the paper still holds the label's band inside the queue's margins.
     const PrintableBand band = PrintableAcrossPaper(printer_);
     const double needed = (std::lround(job.bandHeight * job.scale) + band.leftMargin + band.rightMargin) * 72.0 / 2540.0;
     const QSizeF paper = PaperPoints(printer_);
-    const double width = WidthClearOfListedSizes(paper, listed_, needed);
+    const double width = WidthClearOfListedSizes(paper, queue_.nearSizes, needed);
     if (width < paper.width() && SetPaperWidthMm(printer_, width * 25.4 / 72.0))
         CentreBandAcrossPaper(printer_, job);
 }
@@ -131,7 +129,7 @@ bool LabelPrintSpool::DrawPage(const LabelDrawing& label, const AppSettings& set
     QTransform turn;
     if (turnPages_) {
         const QRect paper = printer_.pageLayout().fullRectPixels(printer_.resolution());
-        if (turn_ >= 0) {
+        if (queue_.landscapeTurn >= 0) {
             // A quarter turn anticlockwise: the landscape label's left edge along the
             // portrait paper's foot, its top edge along the paper's left.
             turn.translate(0, paper.height());
@@ -163,7 +161,7 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
         outcome.error = full.isEmpty() ? LoadResString(Ids::kCliPageNotWritten) : full;
     } else if (spoolDir_) {
         // Collated copies of turned pages: the whole series again, as documents of the job.
-        outcome = SendToQueue(printer_, outputPath_, jobName,
+        outcome = SendToQueue(printer_, queue_, outputPath_, jobName,
                               turnPages_ ? QueueHandOver::PagesAsDrawn : QueueHandOver::OnTheJobsPaper,
                               turnPages_ && printer_.collateCopies() ? copies_ : 1);
     } else {

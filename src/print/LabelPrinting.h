@@ -73,11 +73,10 @@ private:
     QString outputPath_;
     std::vector<QSizeF> pagePoints_;
     QPageSize tape_; // the paper the job started on
-    ListedSizes listed_; // the sizes the queue would take for pages near them
     std::size_t labels_ = 1;
     TapeFit fit_ = TapeFit::LabelSize;
     bool turnPages_ = false; // the pages are drawn turned onto portrait paper
-    int turn_ = 90;          // which way: the queue's turn of a landscape page
+    QueueTraits queue_;      // of the printer's queue, when it prints on one
     int copies_ = 1;         // when the pages are turned: copies the spool makes itself
     bool failed_ = false;
 };

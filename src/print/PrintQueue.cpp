@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,8 @@ QByteArray CustomSizeName(const QPageSize& size)
     return "Custom." + QByteArray::number(mm.width(), 'f', 2) + 'x' + QByteArray::number(mm.height(), 'f', 2) + "mm";
 }
 
-void SetPrinterOptions(const QPrinter& printer, QueueHandOver handOver, JobOptions& options)
+void SetPrinterOptions(const QPrinter& printer, const QueueTraits& queue, QueueHandOver handOver,
+                       JobOptions& options)
 {
     if (QPrintEngine* engine = printer.printEngine()) {
         const QStringList chosen = engine->property(kSchedulerOptionsProperty).toStringList();
@@ -74,12 +76,12 @@ void SetPrinterOptions(const QPrinter& printer, QueueHandOver handOver, JobOptio
     // description turns landscape pages (4 a quarter turn anticlockwise, 5 clockwise).
     // An empty "landscape" would read as false.
     if (layout.orientation() == QPageLayout::Landscape)
-        options.Set("orientation-requested", QueueLandscapeTurn(printer.printerName()) < 0 ? "5" : "4");
+        options.Set("orientation-requested", queue.landscapeTurn < 0 ? "5" : "4");
     // A driver that renders PostScript with Ghostscript gets the pages turned into
     // PostScript by Ghostscript as well: the other converter writes each page's size in
     // whole points rounded up, and keeps the size of the page before when the next is
     // within 5 points of it, so labels of close lengths came out at one length.
-    if (QueueRendersWithGhostscript(printer.printerName()))
+    if (queue.rendersWithGhostscript)
         options.Set("pdftops-renderer", "gs");
     if (printer.copyCount() > 1 && handOver == QueueHandOver::OnTheJobsPaper) {
         options.Set("copies", QByteArray::number(printer.copyCount()));
@@ -155,8 +157,8 @@ void SayWhyNotTaken(const QByteArray& queue, PrintOutcome& outcome)
 
 } // namespace
 
-PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, const QString& jobName,
-                         QueueHandOver handOver, int documents)
+PrintOutcome SendToQueue(const QPrinter& printer, const QueueTraits& queueTraits, const QString& spoolPath,
+                         const QString& jobName, QueueHandOver handOver, int documents)
 {
     PrintOutcome outcome;
     // A queue named "name/instance" is the queue "name" with saved settings of its own;
@@ -167,7 +169,7 @@ PrintOutcome SendToQueue(const QPrinter& printer, const QString& spoolPath, cons
         return outcome;
     }
     JobOptions options;
-    SetPrinterOptions(printer, handOver, options);
+    SetPrinterOptions(printer, queueTraits, handOver, options);
     // Said to be PDF that the scheduler's first step has already made, the file skips that
     // step, which would put every page on the job's one paper size.
     const char* format = handOver == QueueHandOver::PagesAsDrawn ? "application/vnd.cups-pdf" : CUPS_FORMAT_AUTO;
@@ -256,16 +258,6 @@ QByteArray QueueDescription(const QString& queueName)
 
 } // namespace
 
-int QueueLandscapeTurn(const QString& queueName)
-{
-    for (const QByteArray& given : QueueDescription(queueName).split('\n')) {
-        const QByteArray line = given.trimmed();
-        if (line.startsWith("*LandscapeOrientation:"))
-            return line.mid(22).trimmed() == "Minus90" ? -90 : 90;
-    }
-    return 90;
-}
-
 namespace {
 
 bool RendersWithGhostscript(const QByteArray& description)
@@ -284,19 +276,6 @@ QByteArray QuotedValue(const QByteArray& line)
     const qsizetype open = line.indexOf('"');
     const qsizetype close = line.indexOf('"', open + 1);
     return open < 0 || close < 0 ? QByteArray() : line.mid(open + 1, close - open - 1).simplified();
-}
-
-// A driver filter that takes the scheduler's raster: "*cupsFilter: "TYPE COST PROGRAM"", or
-// "*cupsFilter2: "TYPE OUTPUT-TYPE COST PROGRAM"".
-bool TakesSchedulerRaster(const QByteArray& description)
-{
-    for (const QByteArray& given : description.split('\n')) {
-        const QByteArray line = given.trimmed();
-        if ((line.startsWith("*cupsFilter:") || line.startsWith("*cupsFilter2:")) &&
-            QuotedValue(line).startsWith("application/vnd.cups-raster "))
-            return true;
-    }
-    return false;
 }
 
 // Ghostscript's raster device takes a listed size for a page whose edges both lie within
@@ -321,33 +300,39 @@ double WidthTaking(const QSizeF& page, const QSizeF& listed)
 
 } // namespace
 
-bool QueueRendersWithGhostscript(const QString& queueName)
-{
-    return RendersWithGhostscript(QueueDescription(queueName));
-}
-
-ListedSizes SizesTakenForNearPages(const QString& queueName)
+QueueTraits ReadQueueTraits(const QString& queueName)
 {
     const QByteArray description = QueueDescription(queueName);
+    QueueTraits traits;
+    traits.rendersWithGhostscript = RendersWithGhostscript(description);
+    bool takesSchedulerRaster = false;
     ListedSizes listed;
-    if (!RendersWithGhostscript(description) && !TakesSchedulerRaster(description))
-        return listed;
+    constexpr QByteArrayView kLandscape("*LandscapeOrientation:");
+    constexpr QByteArrayView kCustomWidth("*ParamCustomPageSize Width:");
     for (const QByteArray& given : description.split('\n')) {
         const QByteArray line = given.trimmed();
-        if (line.startsWith("*PaperDimension ")) {
+        if (line.startsWith(kLandscape)) {
+            traits.landscapeTurn = line.mid(kLandscape.size()).trimmed() == "Minus90" ? -90 : 90;
+        } else if (line.startsWith("*cupsFilter:") || line.startsWith("*cupsFilter2:")) {
+            // "TYPE COST PROGRAM", or "TYPE OUTPUT-TYPE COST PROGRAM": a driver filter that
+            // takes the scheduler's raster.
+            takesSchedulerRaster = takesSchedulerRaster || QuotedValue(line).startsWith("application/vnd.cups-raster ");
+        } else if (line.startsWith("*PaperDimension ")) {
             const QList<QByteArray> numbers = QuotedValue(line).split(' ');
             bool widthOk = false;
             bool lengthOk = false;
             const QSizeF size(numbers.value(0).toDouble(&widthOk), numbers.value(1).toDouble(&lengthOk));
             if (numbers.size() == 2 && widthOk && lengthOk && size.width() > 0 && size.height() > 0)
                 listed.sizes.push_back(size);
-        } else if (constexpr QByteArrayView kCustomWidth("*ParamCustomPageSize Width:"); line.startsWith(kCustomWidth)) {
+        } else if (line.startsWith(kCustomWidth)) {
             // "ORDER points MIN MAX"
             const QList<QByteArray> words = line.mid(kCustomWidth.size()).simplified().split(' ');
             listed.narrowestCustomWidth = words.value(2).toDouble();
         }
     }
-    return listed;
+    if (traits.rendersWithGhostscript || takesSchedulerRaster)
+        traits.nearSizes = std::move(listed);
+    return traits;
 }
 
 double WidthClearOfListedSizes(const QSizeF& page, const ListedSizes& listed, double narrowest)

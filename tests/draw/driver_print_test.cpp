@@ -308,7 +308,7 @@ TEST(ListedSizes, aPageNearOneIsMadeJustNarrowEnoughToKeepItsOwnSize)
 TEST_P(DriverQueue, labelsNearASizeTheQueueListsPrintAtTheirOwnLength)
 {
     const TapeOutput::Queue& queue = GetParam();
-    const ListedSizes listed = SizesTakenForNearPages(queue.name);
+    const ListedSizes listed = ReadQueueTraits(queue.name).nearSizes;
     ASSERT_FALSE(listed.sizes.empty()) << "the driver's pages pass through Ghostscript's device";
     const double tapeWidth = PaperPoints(*QueuePrinter(queue.name)).width();
     const auto near = [](double value, double size) { return std::abs(value - size) / size < 0.01; };

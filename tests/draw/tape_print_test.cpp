@@ -277,7 +277,7 @@ TEST(TapeQueue, aJobNotTakenSaysWhetherTheSchedulerOrTheQueueIsGone)
         QPrinter printer(QPrinterInfo::printerInfo(PrintedJobs::kTapeQueue), QPrinter::HighResolution);
         // What this thread's calls then reach is what a stopped scheduler leaves: nothing.
         const PrintSchedulerKeptOut stopped;
-        const PrintOutcome outcome = SendToQueue(printer, spool, QStringLiteral("scheduler gone"));
+        const PrintOutcome outcome = SendToQueue(printer, QueueTraits{}, spool, QStringLiteral("scheduler gone"));
         EXPECT_FALSE(outcome.printed);
         EXPECT_EQ(outcome.error, LoadResString(Ids::kCliSchedulerGone));
     }
@@ -289,7 +289,7 @@ TEST(TapeQueue, aJobNotTakenSaysWhetherTheSchedulerOrTheQueueIsGone)
     QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
     ASSERT_EQ(printer.printerName(), queue);
     ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}), 0);
-    const PrintOutcome outcome = SendToQueue(printer, spool, QStringLiteral("queue gone"));
+    const PrintOutcome outcome = SendToQueue(printer, QueueTraits{}, spool, QStringLiteral("queue gone"));
     EXPECT_FALSE(outcome.printed);
     EXPECT_EQ(outcome.error, LoadResString(Ids::kCliQueueGone).arg(queue));
 }
