@@ -152,13 +152,15 @@ PrintOutcome LabelPrintSpool::Finish(const QString& jobName)
     PrintOutcome outcome;
     const bool drawn = painter_ && painter_->end() && !failed_;
     painter_.reset();
+    // A full disk under the spool is no fault of the label's.
+    const auto fullDiskOr = [this](Ids id) {
+        const QString full = FullDisk();
+        return full.isEmpty() ? LoadResString(id) : full;
+    };
     if (!drawn) {
-        // A full disk under the spool is no fault of the label's.
-        const QString full = FullDisk();
-        outcome.error = full.isEmpty() ? LoadResString(Ids::kCliLabelNotDrawn) : full;
+        outcome.error = fullDiskOr(Ids::kCliLabelNotDrawn);
     } else if (!WriteExactPageSizes(outputPath_, pagePoints_)) {
-        const QString full = FullDisk();
-        outcome.error = full.isEmpty() ? LoadResString(Ids::kCliPageNotWritten) : full;
+        outcome.error = fullDiskOr(Ids::kCliPageNotWritten);
     } else if (spoolDir_) {
         // Collated copies of turned pages: the whole series again, as documents of the job.
         outcome = SendToQueue(printer_, queue_, outputPath_, jobName,

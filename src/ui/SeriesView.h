@@ -45,8 +45,6 @@ public:
 
     std::size_t Count() const { return entries_.size(); }
     const SeriesLabel& Label(std::size_t index) const { return entries_[index].label; }
-    // The texts the label was laid out with and is drawn with.
-    const LabelTexts& Texts(std::size_t index) const { return entries_[index].texts; }
     // What is drawn of the label, in the preview and on the printed page; it shares the
     // label's photo, so it lasts until the series changes.
     LabelDrawing Drawing(std::size_t index) const { return entries_[index].Drawing(); }

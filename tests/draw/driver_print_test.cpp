@@ -135,6 +135,12 @@ double ExportedInkLength(const Label& label, const TapeOutput::Queue& queue, Tap
     return ink.width() / 600.0 * queue.dotsPerInch * scale;
 }
 
+// The length of the page a job's label is printed on, in inches.
+double PageInches(const LabelPrintJob& job)
+{
+    return PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))) / 254.0;
+}
+
 // Expects the label's ink on `printed` centred across the tape within two and a half dots,
 // and nothing at the head's last dots (lost there); says the margins at both edges (mm).
 QString ExpectCentredAcrossTape(const QImage& printed, const TapeOutput::Queue& queue, double scale)
@@ -246,10 +252,7 @@ TEST_P(DriverQueue, labelsOfCloseLengthsInASeriesEachPrintAtTheirOwnLength)
     std::vector<LabelPrintJob> jobs;
     const std::vector<QImage> tapes = PrintAndDecode(queue, labels, Fit(), jobs);
     ASSERT_EQ(tapes.size(), labels.size());
-    const auto pageDots = [&queue](const LabelPrintJob& job) {
-        return PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))) / 254.0 *
-               queue.dotsPerInch;
-    };
+    const auto pageDots = [&queue](const LabelPrintJob& job) { return PageInches(job) * queue.dotsPerInch; };
     QStringList figures;
     for (std::size_t i = 0; i < tapes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -324,8 +327,7 @@ TEST_P(DriverQueue, labelsNearASizeTheQueueListsPrintAtTheirOwnLength)
         const std::unique_ptr<QPrinter> printer = QueuePrinter(queue.name);
         LabelPrintJob job;
         EXPECT_TRUE(SizePageToLabel(*printer, label.texts, label.photo, Settings(), job, Fit()));
-        return PaperLengthTenthsOfMm(static_cast<std::int32_t>(std::lround(job.labelLength * job.scale))) / 254.0 *
-               72.0;
+        return PageInches(job) * 72.0;
     };
     // The shortest listed length that labels reach on both sides, of a size as wide as the
     // tape as it is printed when the queue lists one (the raster queue's sizes are 1.2 %
